@@ -1,0 +1,59 @@
+#include "model/SharedFolder.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellicor {
+
+namespace {
+
+std::filesystem::path homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/tmp";
+}
+
+std::filesystem::path dataHome() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return xdg;
+    return homeFolder() / ".local" / "share";
+}
+
+// mkdir -p with mode 0700 for every folder it creates; errors are ignored.
+void createFolders(const std::filesystem::path& folder) {
+    std::string path;
+    for (const auto& part : folder) {
+        if (part == "/") {
+            path = "/";
+            continue;
+        }
+        if (!path.empty() && path.back() != '/') path += '/';
+        path += part.string();
+        ::mkdir(path.c_str(), 0700);
+    }
+}
+
+} // namespace
+
+std::filesystem::path sharedFolderURL() {
+    auto folder = dataHome() / "Vellicor";
+    createFolders(folder);
+    return folder;
+}
+
+std::filesystem::path historyFolderURL() {
+    auto folder = sharedFolderURL() / "History";
+    ::mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+std::filesystem::path appHistoryFolderURL() {
+    auto folder = sharedFolderURL() / "AppHistory";
+    ::mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+} // namespace vellicor

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vellicor {
+
+// Turns bytes from the system (process names, paths, arguments, tool output) into valid
+// UTF-8: each ill-formed sequence becomes U+FFFD. Valid text comes back unchanged.
+std::string sanitizeUtf8(std::string_view bytes);
+
+// True when the text is well-formed UTF-8.
+bool isValidUtf8(std::string_view text);
+
+// Unicode text equality: canonically equivalent texts are equal, whether composed or not.
+bool textEquals(std::string_view a, std::string_view b);
+
+// Alphabetical order ignoring case, by the user's locale (from the environment).
+// Returns a negative number, zero or a positive number, like strcmp.
+int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b);
+
+// The number of user-perceived characters (extended grapheme clusters) of the text.
+std::size_t graphemeCount(std::string_view text);
+
+} // namespace vellicor

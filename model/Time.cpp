@@ -1,0 +1,106 @@
+#include "model/Time.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace vellicor {
+
+namespace {
+
+using std::chrono::duration;
+using std::chrono::duration_cast;
+using std::chrono::floor;
+using std::chrono::seconds;
+
+bool readDigits(std::string_view text, size_t at, size_t count, int& out) {
+    if (at + count > text.size()) return false;
+    int value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        char c = text[i];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    out = value;
+    return true;
+}
+
+} // namespace
+
+double secondsSince1970(Time t) {
+    return duration<double>(t.time_since_epoch()).count();
+}
+
+Time timeFromSecondsSince1970(double s) {
+    if (!std::isfinite(s)) return Time{};
+    // Clamp to what the clock's 64-bit nanosecond count can hold (about ±292 years).
+    constexpr double limit = 9.2e9;
+    if (s > limit) s = limit;
+    if (s < -limit) s = -limit;
+    return Time{duration_cast<Time::duration>(duration<double>(s))};
+}
+
+std::string formatISO8601(Time t) {
+    std::time_t secs = floor<seconds>(t.time_since_epoch()).count();
+    std::tm tm{};
+    gmtime_r(&secs, &tm);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buf;
+}
+
+std::optional<Time> parseISO8601(std::string_view text) {
+    // yyyy-MM-ddTHH:mm:ss[.fraction]Z
+    int year, month, day, hour, minute, second;
+    if (text.size() < 20) return std::nullopt;
+    if (!readDigits(text, 0, 4, year) || text[4] != '-' || !readDigits(text, 5, 2, month) ||
+        text[7] != '-' || !readDigits(text, 8, 2, day) || text[10] != 'T' ||
+        !readDigits(text, 11, 2, hour) || text[13] != ':' || !readDigits(text, 14, 2, minute) ||
+        text[16] != ':' || !readDigits(text, 17, 2, second))
+        return std::nullopt;
+    size_t at = 19;
+    long long nanos = 0;
+    if (text[at] == '.') {
+        ++at;
+        size_t digits = 0;
+        long long scale = 100000000;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            if (scale > 0) {
+                nanos += (text[at] - '0') * scale;
+                scale /= 10;
+            }
+            ++at;
+            ++digits;
+        }
+        if (digits == 0) return std::nullopt;
+    }
+    if (at + 1 != text.size() || text[at] != 'Z') return std::nullopt;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
+        second > 60)
+        return std::nullopt;
+
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    std::time_t secs = timegm(&tm);
+    // timegm normalises out-of-range days (Feb 30 -> Mar 2); refuse those.
+    if (tm.tm_mday != day || tm.tm_mon != month - 1) return std::nullopt;
+    return Time{duration_cast<Time::duration>(seconds(secs) + std::chrono::nanoseconds(nanos))};
+}
+
+std::string localDayString(Time t) {
+    std::time_t secs = floor<seconds>(t.time_since_epoch()).count();
+    std::tm tm{};
+    localtime_r(&secs, &tm);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    return buf;
+}
+
+} // namespace vellicor

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vellicor {
+
+// A point in time with sub-second precision (nanoseconds since 1970 on Linux).
+using Time = std::chrono::system_clock::time_point;
+
+inline Time now() { return std::chrono::system_clock::now(); }
+
+// Seconds since 1970 as a float, and back.
+double secondsSince1970(Time t);
+Time timeFromSecondsSince1970(double seconds);
+
+// "2026-12-17T10:01:36Z": UTC, whole seconds (the fraction is dropped, rounding down).
+std::string formatISO8601(Time t);
+
+// Reads the form above; a fraction of a second is accepted, any other zone than Z is not.
+std::optional<Time> parseISO8601(std::string_view text);
+
+// The local calendar day of a time as "yyyy-MM-dd".
+std::string localDayString(Time t);
+
+} // namespace vellicor

@@ -1,0 +1,249 @@
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+
+#include "model/JsonCodec.h"
+#include "model/SharedSnapshot.h"
+
+using namespace vellicor;
+using namespace std::chrono_literals;
+
+namespace {
+
+Time at(const char* iso) { return *parseISO8601(iso); }
+
+SharedSnapshot sample() {
+    SharedSnapshot s;
+    s.snapshot = Snapshot::empty();
+    s.snapshot.date = at("2026-12-17T10:01:36Z");
+    s.snapshot.cpu.user = 0.25;
+    s.snapshot.cpu.cores = {0.5, 0.1};
+    s.snapshot.cpu.chip = "Intel(R) Core(TM) i7";
+    s.snapshot.memory = {17179869184ULL, 1, 2, 3, 4, 5, 6, 7, 2};
+    s.snapshot.disk.volumes = {{"Data", "/", 100, 50, true, false}};
+    s.snapshot.network.interfaces = {{"eth0", "Ethernet", "10.0.0.2", 1.5, 2.5, 10, 20}};
+    s.snapshot.network.localAddress = "10.0.0.2";
+    s.snapshot.gpu = GPUStats{"Radeon", 0.3, 0.2, 0.1, 1024};
+    BatteryStats b;
+    b.percent = 0.8;
+    b.minutesRemaining = 95;
+    b.systemWatts = 11.5;
+    s.snapshot.battery = b;
+    s.snapshot.sensors.cpuTemperature = 55.5;
+    s.snapshot.sensors.readings = {{"TC0P", "CPU Proximity", "CPU", 55.5}};
+    s.snapshot.sensors.fans = {{0, 1200, 800, 6000}};
+    s.snapshot.apps = {{"/usr/bin/app", "App", std::nullopt, std::nullopt, {12, 13}, 12.5,
+                        std::numeric_limits<std::uint64_t>::max(), 1, 2, 3, 4, 0, 9}};
+    s.snapshot.processes = {{12, 1, "app", "/usr/bin/app", 1000, "/usr/bin/app", 12.5, 4096, 0,
+                             at("2026-12-17T09:00:00Z")}};
+    s.snapshot.systemCPU = 3;
+    s.ports = {{12, 3000, "all interfaces", "node", "/home/u/web", "web", true}};
+    s.agents = {{40, "Claude Code", "/home/u/web", at("2026-12-17T08:00:00Z"), 5, 1000,
+                 {{41, "node server.js", 1.5, 500}}}};
+    return s;
+}
+
+Json parsed(const SharedSnapshot& s) { return Json::parse(*encodeJson(s)); }
+
+std::optional<SharedSnapshot> reread(const Json& j) {
+    return decodeJson<SharedSnapshot>(j.dump());
+}
+
+} // namespace
+
+TEST(RecordJson, EmptySnapshotLeavesOutAbsentFieldsAndWritesEmptyLists) {
+    Json j = Json::parse(*encodeJson(Snapshot::empty()));
+    EXPECT_FALSE(j.contains("gpu"));
+    EXPECT_FALSE(j.contains("battery"));
+    EXPECT_FALSE(j["network"].contains("localAddress"));
+    EXPECT_FALSE(j["sensors"].contains("cpuTemperature"));
+    EXPECT_FALSE(j["sensors"].contains("gpuTemperature"));
+    for (const Json* list : {&j["cpu"]["cores"], &j["disk"]["volumes"], &j["network"]["interfaces"],
+                             &j["sensors"]["readings"], &j["sensors"]["fans"], &j["apps"],
+                             &j["processes"]}) {
+        EXPECT_TRUE(list->is_array());
+        EXPECT_TRUE(list->empty());
+    }
+    EXPECT_EQ(j["sensors"]["thermalState"], "Nominal");
+    EXPECT_EQ(j["memory"]["pressureLevel"], 1);
+    EXPECT_EQ(j["cpu"]["idle"], 1.0);
+    EXPECT_EQ(j["systemCPU"], 0);
+}
+
+TEST(RecordJson, RoundTripKeepsEveryField) {
+    SharedSnapshot s = sample();
+    auto back = decodeJson<SharedSnapshot>(*encodeJson(s));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->snapshot.date, s.snapshot.date);
+    EXPECT_EQ(back->snapshot.cpu, s.snapshot.cpu);
+    EXPECT_EQ(back->snapshot.memory, s.snapshot.memory);
+    EXPECT_EQ(back->snapshot.disk, s.snapshot.disk);
+    EXPECT_EQ(back->snapshot.network, s.snapshot.network);
+    EXPECT_EQ(back->snapshot.gpu, s.snapshot.gpu);
+    EXPECT_EQ(back->snapshot.battery, s.snapshot.battery);
+    EXPECT_EQ(back->snapshot.sensors, s.snapshot.sensors);
+    EXPECT_EQ(back->snapshot.apps, s.snapshot.apps); // uint64 max survives exactly
+    EXPECT_EQ(back->snapshot.processes, s.snapshot.processes);
+    EXPECT_EQ(back->snapshot.systemCPU, 3);
+    EXPECT_EQ(back->ports, s.ports);
+    EXPECT_EQ(back->agents, s.agents);
+    EXPECT_EQ(parsed(s)["snapshot"]["date"], "2026-12-17T10:01:36Z");
+}
+
+TEST(RecordJson, AbsentAndNullOptionalsReadAsAbsent) {
+    ListeningPort p{812, 3000, "127.0.0.1", "node", std::nullopt, std::nullopt, false};
+    Json j = Json::parse(*encodeJson(p));
+    EXPECT_FALSE(j.contains("directory"));
+    EXPECT_FALSE(j.contains("project"));
+    EXPECT_EQ(decodeJson<ListeningPort>(j.dump()), p);
+    j["directory"] = nullptr;
+    auto back = decodeJson<ListeningPort>(j.dump());
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->directory);
+}
+
+TEST(RecordJson, DecodeFailuresFailTheWholeDocument) {
+    struct Case {
+        const char* what;
+        std::function<void(Json&)> spoil;
+    };
+    const Case cases[] = {
+        {"no systemCPU", [](Json& j) { j["snapshot"].erase("systemCPU"); }},
+        {"no agents", [](Json& j) { j.erase("agents"); }},
+        {"no ports", [](Json& j) { j.erase("ports"); }},
+        {"no snapshot", [](Json& j) { j.erase("snapshot"); }},
+        {"null required", [](Json& j) { j["snapshot"]["cpu"]["idle"] = nullptr; }},
+        {"string for number", [](Json& j) { j["snapshot"]["cpu"]["user"] = "0.5"; }},
+        {"number for bool", [](Json& j) { j["ports"][0]["idle"] = 1; }},
+        {"fraction for int", [](Json& j) { j["ports"][0]["port"] = 2.5; }},
+        {"negative unsigned", [](Json& j) { j["snapshot"]["memory"]["free"] = -1; }},
+        {"negative uint32", [](Json& j) { j["snapshot"]["processes"][0]["uid"] = -1; }},
+        {"int32 overflow", [](Json& j) { j["snapshot"]["apps"][0]["pids"][1] = 2147483648LL; }},
+        {"uint64 overflow", [](Json& j) { j["snapshot"]["memory"]["total"] = 1.8446744073709552e19; }},
+        {"bad date", [](Json& j) { j["snapshot"]["date"] = "2026-12-17 10:01:36"; }},
+        {"date with zone", [](Json& j) { j["snapshot"]["date"] = "2026-12-17T10:01:36+01:00"; }},
+        {"number for date", [](Json& j) { j["snapshot"]["date"] = 1700000000; }},
+        {"not a list", [](Json& j) { j["snapshot"]["cpu"]["cores"] = 0.5; }},
+        {"deep missing", [](Json& j) { j["agents"][0]["children"][0].erase("command"); }},
+        {"root not object", [](Json& j) { j = Json::array(); }},
+    };
+    const Json good = parsed(sample());
+    ASSERT_TRUE(reread(good));
+    for (const auto& c : cases) {
+        Json j = good;
+        c.spoil(j);
+        EXPECT_FALSE(reread(j)) << c.what;
+    }
+    for (const char* text : {"", "{", "{\"snapshot\":", "null", "[]", "\xff"})
+        EXPECT_FALSE(decodeJson<SharedSnapshot>(text)) << text;
+}
+
+TEST(RecordJson, IntegersAreCheckedByWidthAndWholeNumbersAccepted) {
+    Json j = parsed(sample());
+    j["ports"][0]["port"] = 3000.0; // a whole number written as a float is still 3000
+    j["snapshot"]["apps"][0]["pids"][0] = 2147483647;
+    j["snapshot"]["processes"][0]["uid"] = 4294967295ULL;
+    auto back = reread(j);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->ports[0].port, 3000);
+    EXPECT_EQ(back->snapshot.processes[0].uid, 4294967295U);
+    j["snapshot"]["processes"][0]["uid"] = 4294967296ULL;
+    EXPECT_FALSE(reread(j));
+}
+
+TEST(RecordJson, UnknownKeysAreIgnoredAtAnyDepth) {
+    Json j = parsed(sample());
+    j["future"] = 1;
+    j["snapshot"]["cpu"]["turbo"] = true;
+    j["agents"][0]["children"][0]["extra"] = {{"x", 1}};
+    j["snapshot"].erase("gpu"); // optional: reads as absent
+    auto back = reread(j);
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->snapshot.gpu);
+}
+
+TEST(RecordJson, NonFiniteNumberAnywhereFailsTheWholeEncode) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<std::function<void(SharedSnapshot&)>> spoilers = {
+        [&](SharedSnapshot& s) { s.snapshot.processes[0].cpu = nan; },
+        [&](SharedSnapshot& s) { s.snapshot.cpu.cores[1] = inf; },
+        [&](SharedSnapshot& s) { s.snapshot.battery->systemWatts = -inf; },
+        [&](SharedSnapshot& s) { s.agents[0].children[0].cpu = nan; },
+        [&](SharedSnapshot& s) { s.snapshot.systemCPU = nan; },
+    };
+    for (size_t i = 0; i < spoilers.size(); ++i) {
+        SharedSnapshot s = sample();
+        spoilers[i](s);
+        EXPECT_FALSE(encodeJson(s)) << i;
+    }
+    ProcessUsage p = sample().snapshot.processes[0];
+    p.cpu = nan;
+    EXPECT_FALSE(encodeJson(p));
+}
+
+TEST(RecordJson, DatesDropTheirFractionOfASecond) {
+    SharedSnapshot s = sample();
+    s.snapshot.processes[0].started = at("2026-12-17T09:00:00Z") + 750ms;
+    Json j = parsed(s);
+    EXPECT_EQ(j["snapshot"]["processes"][0]["started"], "2026-12-17T09:00:00Z");
+    auto back = reread(j);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back->snapshot.processes[0].started, at("2026-12-17T09:00:00Z"));
+    EXPECT_NE(back->snapshot.processes[0], s.snapshot.processes[0]);
+}
+
+TEST(RecordJson, InvalidUtf8TextNeverStopsAnEncode) {
+    ProcessUsage p = sample().snapshot.processes[0];
+    p.name = "bad\xff";
+    auto text = encodeJson(p);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(Json::parse(*text)["name"], "bad\xEF\xBF\xBD");
+}
+
+TEST(RecordEquality, FieldByField) {
+    CPUStats a, b;
+    a.cores = {0.1, 0.2};
+    b.cores = {0.1, 0.3};
+    EXPECT_NE(a, b); // last element differs
+    b.cores = {0.1};
+    EXPECT_NE(a, b); // different lengths
+    b.cores = {0.1, 0.2};
+    EXPECT_EQ(a, b);
+    b.user = -0.0;
+    EXPECT_EQ(a, b); // 0 equals minus 0
+    a.user = b.user = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_NE(a, b); // NaN equals nothing
+
+    AppUsage x{"id", "Caf\xC3\xA9", std::nullopt, std::nullopt, {1}, 0, 0, 0, 0, 0, 0, 0, 0};
+    AppUsage y = x;
+    y.name = "Cafe\xCC\x81";
+    EXPECT_EQ(x, y); // canonically equivalent names
+    y.bundleID = "";
+    EXPECT_NE(x, y); // present empty text is not absent
+
+    ListeningPort p{812, 3000, "all interfaces", "node", std::nullopt, std::nullopt, false};
+    ListeningPort q = p;
+    q.idle = true;
+    EXPECT_EQ(p.id(), "812:3000");
+    EXPECT_EQ(p.id(), q.id());
+    EXPECT_NE(p, q); // identity does not enter equality
+
+    VolumeStats v{"Macintosh HD", "/", 1, 1, true, false};
+    EXPECT_EQ(v.id(), "/");
+}
+
+TEST(RecordDefaults, EmptySnapshotAndDefaultRecords) {
+    Time before = now();
+    Snapshot s = Snapshot::empty();
+    EXPECT_GE(s.date, before);
+    EXPECT_EQ(s.cpu.idle, 1);
+    EXPECT_TRUE(s.cpu.cores.empty());
+    EXPECT_EQ(s.memory.pressureLevel, 1);
+    EXPECT_EQ(s.sensors.thermalState, "Nominal");
+    EXPECT_FALSE(s.gpu || s.battery || s.network.localAddress || s.sensors.cpuTemperature);
+    BatteryStats b;
+    EXPECT_EQ(b.health, 1);
+    EXPECT_EQ(b.condition, "Normal");
+}
