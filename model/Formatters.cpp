@@ -40,7 +40,9 @@ std::string formatBytesCompact(double x) {
     return formatFixed(x / 1024, 0) + "K";
 }
 
-std::string formatPercent(double x) { return formatFixed(x, x >= 10 ? 0 : 1) + "%"; }
+std::string formatPercent(double x) {
+    return formatFixed(x, x >= 10 ? 0 : 1) + "%";
+}
 
 std::string formatMinutes(std::optional<std::int64_t> minutes) {
     if (!minutes) return "Calculating\u2026";

@@ -6,6 +6,8 @@
 // written, and then the whole document fails. Failures throw while a document is worked on;
 // the encodeJson/decodeJson entry points turn them into an absent result.
 
+#include "model/Record.h"
+
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -13,8 +15,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include "model/Record.h"
 
 namespace vellicor {
 
@@ -70,7 +70,8 @@ template <class T> OrderedJson encodeValue(const T& value, DateForm form) {
         return secondsSince1970(value);
     } else if constexpr (IsVector<T>::value) {
         OrderedJson array = OrderedJson::array();
-        for (const auto& element : value) array.push_back(encodeValue(element, form));
+        for (const auto& element : value)
+            array.push_back(encodeValue(element, form));
         return array;
     } else {
         static_assert(Record<T>, "no JSON form for this type");
@@ -94,7 +95,9 @@ std::optional<std::string> encodeJson(const T& value, DateForm form = DateForm::
 
 namespace detail {
 
-[[noreturn]] inline void fail(std::string_view what) { throw DecodeError(std::string(what)); }
+[[noreturn]] inline void fail(std::string_view what) {
+    throw DecodeError(std::string(what));
+}
 
 template <class I> I decodeInteger(const Json& j) {
     using Limits = std::numeric_limits<I>;

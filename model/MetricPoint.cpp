@@ -9,9 +9,9 @@ MetricPoint MetricPoint::from(const Snapshot& s) {
     p.date = s.date;
     p.cpu = std::min(s.cpu.user + s.cpu.system, 1.0);
     p.memoryUsed = s.memory.used();
-    p.memory = s.memory.total == 0 ? 0.0
-                                   : static_cast<double>(p.memoryUsed) /
-                                         static_cast<double>(s.memory.total);
+    p.memory = s.memory.total == 0
+                   ? 0.0
+                   : static_cast<double>(p.memoryUsed) / static_cast<double>(s.memory.total);
     p.gpu = s.gpu ? s.gpu->utilization : 0.0;
     p.netIn = s.network.inRate;
     p.netOut = s.network.outRate;

@@ -4,12 +4,12 @@
 // the menu-bar graphs and the minute history need. Its JSON form in the history files writes
 // `date` as seconds since 1970 (DateForm::secondsSince1970).
 
+#include "model/Record.h"
+#include "model/Snapshot.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include "model/Record.h"
-#include "model/Snapshot.h"
 
 namespace vellicor {
 

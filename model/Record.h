@@ -4,6 +4,9 @@
 // list. JSON encoding, decoding and equality are written once over that list (JsonCodec.h),
 // so a record never gets a hand-written codec that could drift from its definition.
 
+#include "model/Text.h"
+#include "model/Time.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,9 +14,6 @@
 #include <tuple>
 #include <type_traits>
 #include <vector>
-
-#include "model/Text.h"
-#include "model/Time.h"
 
 namespace vellicor {
 
@@ -27,7 +27,9 @@ template <class C, class M> constexpr Field<C, M> field(std::string_view name, M
 }
 
 template <class T>
-concept Record = requires { T::fields(); };
+concept Record = requires {
+    T::fields();
+};
 
 template <class T> struct IsOptional : std::false_type {};
 template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
@@ -39,9 +41,8 @@ template <class T> struct IsVector<std::vector<T>> : std::true_type {};
 template <class T> bool valueEquals(const T& a, const T& b);
 
 template <Record T> bool recordEquals(const T& a, const T& b) {
-    return std::apply(
-        [&](auto... f) { return (valueEquals(a.*(f.member), b.*(f.member)) && ...); },
-        T::fields());
+    return std::apply([&](auto... f) { return (valueEquals(a.*(f.member), b.*(f.member)) && ...); },
+                      T::fields());
 }
 
 template <class T> bool valueEquals(const T& a, const T& b) {

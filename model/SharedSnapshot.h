@@ -3,12 +3,12 @@
 // What the app publishes in "snapshot.json" for tavry and tavry-mcp: the latest reading with
 // the listening ports and the running coding-agent sessions.
 
+#include "model/Snapshot.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "model/Snapshot.h"
 
 namespace vellicor {
 
@@ -46,14 +46,11 @@ struct AgentChild {
     std::int32_t id() const { return pid; }
 
     static constexpr auto fields() {
-        return std::make_tuple(field("pid", &AgentChild::pid),
-                               field("command", &AgentChild::command),
-                               field("cpu", &AgentChild::cpu),
-                               field("memory", &AgentChild::memory));
+        return std::make_tuple(
+            field("pid", &AgentChild::pid), field("command", &AgentChild::command),
+            field("cpu", &AgentChild::cpu), field("memory", &AgentChild::memory));
     }
-    friend bool operator==(const AgentChild& a, const AgentChild& b) {
-        return recordEquals(a, b);
-    }
+    friend bool operator==(const AgentChild& a, const AgentChild& b) { return recordEquals(a, b); }
 };
 
 struct AgentSession {

@@ -4,13 +4,13 @@
 // sensors, every app (processes rolled up under the app responsible for them) and every
 // process. Plain values; each record lists its fields for the JSON codec and equality.
 
+#include "model/Record.h"
+#include "model/Time.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "model/Record.h"
-#include "model/Time.h"
 
 namespace vellicor {
 
@@ -77,11 +77,11 @@ struct VolumeStats {
     const std::string& id() const { return path; }
 
     static constexpr auto fields() {
-        return std::make_tuple(
-            field("name", &VolumeStats::name), field("path", &VolumeStats::path),
-            field("total", &VolumeStats::total), field("available", &VolumeStats::available),
-            field("isInternal", &VolumeStats::isInternal),
-            field("isEjectable", &VolumeStats::isEjectable));
+        return std::make_tuple(field("name", &VolumeStats::name), field("path", &VolumeStats::path),
+                               field("total", &VolumeStats::total),
+                               field("available", &VolumeStats::available),
+                               field("isInternal", &VolumeStats::isInternal),
+                               field("isEjectable", &VolumeStats::isEjectable));
     }
     friend bool operator==(const VolumeStats& a, const VolumeStats& b) {
         return recordEquals(a, b);
@@ -125,8 +125,8 @@ struct InterfaceStats {
 };
 
 struct NetworkStats {
-    double inRate = 0;  // bytes per second over the counted interfaces
-    double outRate = 0; // bytes per second
+    double inRate = 0;                      // bytes per second over the counted interfaces
+    double outRate = 0;                     // bytes per second
     std::vector<InterfaceStats> interfaces; // most bytes first
     std::optional<std::string> localAddress;
 
@@ -149,11 +149,10 @@ struct GPUStats {
     std::uint64_t memoryInUse = 0; // bytes
 
     static constexpr auto fields() {
-        return std::make_tuple(field("name", &GPUStats::name),
-                               field("utilization", &GPUStats::utilization),
-                               field("renderer", &GPUStats::renderer),
-                               field("tiler", &GPUStats::tiler),
-                               field("memoryInUse", &GPUStats::memoryInUse));
+        return std::make_tuple(
+            field("name", &GPUStats::name), field("utilization", &GPUStats::utilization),
+            field("renderer", &GPUStats::renderer), field("tiler", &GPUStats::tiler),
+            field("memoryInUse", &GPUStats::memoryInUse));
     }
     friend bool operator==(const GPUStats& a, const GPUStats& b) { return recordEquals(a, b); }
 };
@@ -164,7 +163,7 @@ struct BatteryStats {
     bool onAC = false;
     bool fullyCharged = false;
     std::int64_t cycleCount = 0;
-    double health = 1; // max / design capacity, at most 1
+    double health = 1;               // max / design capacity, at most 1
     std::int64_t maxCapacity = 0;    // mAh
     std::int64_t designCapacity = 0; // mAh
     double batteryWatts = 0;         // signed
@@ -203,10 +202,9 @@ struct SensorReading {
     const std::string& id() const { return key; }
 
     static constexpr auto fields() {
-        return std::make_tuple(field("key", &SensorReading::key),
-                               field("name", &SensorReading::name),
-                               field("group", &SensorReading::group),
-                               field("value", &SensorReading::value));
+        return std::make_tuple(
+            field("key", &SensorReading::key), field("name", &SensorReading::name),
+            field("group", &SensorReading::group), field("value", &SensorReading::value));
     }
     friend bool operator==(const SensorReading& a, const SensorReading& b) {
         return recordEquals(a, b);
@@ -322,13 +320,13 @@ struct Snapshot {
     static Snapshot empty();
 
     static constexpr auto fields() {
-        return std::make_tuple(
-            field("date", &Snapshot::date), field("cpu", &Snapshot::cpu),
-            field("memory", &Snapshot::memory), field("disk", &Snapshot::disk),
-            field("network", &Snapshot::network), field("gpu", &Snapshot::gpu),
-            field("battery", &Snapshot::battery), field("sensors", &Snapshot::sensors),
-            field("apps", &Snapshot::apps), field("processes", &Snapshot::processes),
-            field("systemCPU", &Snapshot::systemCPU));
+        return std::make_tuple(field("date", &Snapshot::date), field("cpu", &Snapshot::cpu),
+                               field("memory", &Snapshot::memory), field("disk", &Snapshot::disk),
+                               field("network", &Snapshot::network), field("gpu", &Snapshot::gpu),
+                               field("battery", &Snapshot::battery),
+                               field("sensors", &Snapshot::sensors), field("apps", &Snapshot::apps),
+                               field("processes", &Snapshot::processes),
+                               field("systemCPU", &Snapshot::systemCPU));
     }
 };
 

@@ -105,9 +105,9 @@ int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b) {
     icu::Collator* collator = threadCollator();
     if (!collator) return a.compare(b);
     UErrorCode status = U_ZERO_ERROR;
-    UCollationResult r = collator->compareUTF8(
-        icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-        icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    UCollationResult r =
+        collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                              icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
     if (U_FAILURE(status)) return a.compare(b);
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
@@ -125,7 +125,8 @@ std::size_t graphemeCount(std::string_view text) {
     if (!it) return static_cast<std::size_t>(u.countChar32());
     it->setText(u);
     std::size_t count = 0;
-    for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next()) ++count;
+    for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next())
+        ++count;
     return count;
 }
 

@@ -10,7 +10,9 @@ namespace vellicor {
 // A point in time with sub-second precision (nanoseconds since 1970 on Linux).
 using Time = std::chrono::system_clock::time_point;
 
-inline Time now() { return std::chrono::system_clock::now(); }
+inline Time now() {
+    return std::chrono::system_clock::now();
+}
 
 // Seconds since 1970 as a float, and back.
 double secondsSince1970(Time t);

@@ -1,8 +1,8 @@
 #include "sampling/ListSorts.h"
 
-#include <algorithm>
-
 #include "model/Text.h"
+
+#include <algorithm>
 
 namespace vellicor {
 
@@ -51,7 +51,9 @@ void sortProcessesByMemory(std::vector<ProcessUsage>& processes) {
     sortLargestFirst(processes, [](const ProcessUsage& p) { return p.memory; });
 }
 
-void sortProcessesByName(std::vector<ProcessUsage>& processes) { sortByName(processes); }
+void sortProcessesByName(std::vector<ProcessUsage>& processes) {
+    sortByName(processes);
+}
 
 void sortProcessesByCPU(std::vector<ProcessUsage>& processes) {
     sortLargestFirst(processes, [](const ProcessUsage& p) { return p.cpu; });

@@ -4,9 +4,9 @@
 // the diagnosis and the snapshot file agree. All are stable: equal entries keep their order,
 // so rows don't swap places between redraws.
 
-#include <vector>
-
 #include "model/Snapshot.h"
+
+#include <vector>
 
 namespace vellicor {
 

@@ -24,43 +24,64 @@ const double justUnder1024 = std::nextafter(1024.0, 0.0);
 
 TEST(Formatters, Bytes) {
     const Case cases[] = {
-        {0, "0 B"},           {justUnder1024, "1023 B"},  {-1.5, "-1 B"},
-        {-0.5, "0 B"},        {-2048, "-2048 B"},         {1024, "1.0 KB"},
-        {1536, "1.5 KB"},     {102400 - 1, "100.0 KB"},   {102400, "100 KB"},
-        {MiB - 1, "1024 KB"}, {MiB, "1.0 MB"},            {5 * TiB, "5.0 TB"},
-        {2000 * TiB, "2000 TB"}, {1.5 * GiB, "1.5 GB"},
+        {0, "0 B"},
+        {justUnder1024, "1023 B"},
+        {-1.5, "-1 B"},
+        {-0.5, "0 B"},
+        {-2048, "-2048 B"},
+        {1024, "1.0 KB"},
+        {1536, "1.5 KB"},
+        {102400 - 1, "100.0 KB"},
+        {102400, "100 KB"},
+        {MiB - 1, "1024 KB"},
+        {MiB, "1.0 MB"},
+        {5 * TiB, "5.0 TB"},
+        {2000 * TiB, "2000 TB"},
+        {1.5 * GiB, "1.5 GB"},
     };
-    for (const auto& c : cases) EXPECT_EQ(formatBytes(c.input), c.text) << c.input;
+    for (const auto& c : cases)
+        EXPECT_EQ(formatBytes(c.input), c.text) << c.input;
 }
 
 TEST(Formatters, BytesCompact) {
     const Case cases[] = {
-        {0, "0K"},           {512, "0K"},          {1536, "2K"},          {2560, "2K"},
-        {MiB - 1, "1024K"},  {MiB, "1.0M"},        {10 * MiB - 1, "10.0M"}, {10 * MiB, "10M"},
-        {GiB - 1, "1024M"},  {GiB, "1.0G"},        {-100, "-0K"},
+        {0, "0K"},
+        {512, "0K"},
+        {1536, "2K"},
+        {2560, "2K"},
+        {MiB - 1, "1024K"},
+        {MiB, "1.0M"},
+        {10 * MiB - 1, "10.0M"},
+        {10 * MiB, "10M"},
+        {GiB - 1, "1024M"},
+        {GiB, "1.0G"},
+        {-100, "-0K"},
     };
-    for (const auto& c : cases) EXPECT_EQ(formatBytesCompact(c.input), c.text) << c.input;
+    for (const auto& c : cases)
+        EXPECT_EQ(formatBytesCompact(c.input), c.text) << c.input;
 }
 
 TEST(Formatters, Percent) {
     const Case cases[] = {{0, "0.0%"},    {9.94, "9.9%"}, {9.96, "10.0%"}, {10, "10%"},
                           {99.5, "100%"}, {250, "250%"},  {-3, "-3.0%"},   {0.5, "0.5%"},
                           {12.5, "12%"},  {13.5, "14%"}};
-    for (const auto& c : cases) EXPECT_EQ(formatPercent(c.input), c.text) << c.input;
+    for (const auto& c : cases)
+        EXPECT_EQ(formatPercent(c.input), c.text) << c.input;
 }
 
 TEST(Formatters, Minutes) {
     EXPECT_EQ(formatMinutes(std::nullopt), "Calculating\u2026");
     const std::pair<std::int64_t, const char*> cases[] = {
         {0, "0m"}, {59, "59m"}, {60, "1h 0m"}, {125, "2h 5m"}, {1440, "24h 0m"}, {-5, "-5m"}};
-    for (const auto& [m, text] : cases) EXPECT_EQ(formatMinutes(m), text) << m;
+    for (const auto& [m, text] : cases)
+        EXPECT_EQ(formatMinutes(m), text) << m;
 }
 
 TEST(Formatters, Rate) {
-    const Case cases[] = {{-10, "0 KB/s"},          {0, "0 KB/s"},
-                          {justUnder1024, "0 KB/s"}, {1024, "1.0 KB/s"},
-                          {MiB - 1, "1024 KB/s"},   {MiB, "1.0 MB/s"}};
-    for (const auto& c : cases) EXPECT_EQ(formatRate(c.input), c.text) << c.input;
+    const Case cases[] = {{-10, "0 KB/s"},    {0, "0 KB/s"},          {justUnder1024, "0 KB/s"},
+                          {1024, "1.0 KB/s"}, {MiB - 1, "1024 KB/s"}, {MiB, "1.0 MB/s"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(formatRate(c.input), c.text) << c.input;
 }
 
 TEST(Formatters, ValuesOutsideTheUsualRangeDoNotStopTheProgram) {
@@ -80,11 +101,11 @@ TEST(Formatters, ValuesOutsideTheUsualRangeDoNotStopTheProgram) {
 // Qt sets the C library's locale from the environment; a comma-decimal locale must not change
 // any figure.
 TEST(Formatters, CommaDecimalLocaleChangesNothing) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("vellicor-locale-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("vellicor-locale-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::string cmd = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() +
-                      "' >/dev/null 2>&1";
+    std::string cmd =
+        "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "localedef could not build de_DE.UTF-8";
     ::setenv("LOCPATH", dir.c_str(), 1);
     const char* set = std::setlocale(LC_ALL, "de_DE.UTF-8");

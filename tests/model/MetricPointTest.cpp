@@ -1,8 +1,8 @@
 #include "model/MetricPoint.h"
 
-#include <gtest/gtest.h>
-
 #include "model/JsonCodec.h"
+
+#include <gtest/gtest.h>
 
 using namespace vellicor;
 
@@ -55,8 +55,8 @@ TEST(MetricPoint, FromSnapshot) {
     s.battery->percent = 0.6;
     s.sensors.cpuTemperature = 61;
     p = MetricPoint::from(s);
-    EXPECT_EQ(p.cpu, 1.0);        // capped
-    EXPECT_EQ(p.memory, 0.0);     // no total
+    EXPECT_EQ(p.cpu, 1.0);         // capped
+    EXPECT_EQ(p.memory, 0.0);      // no total
     EXPECT_EQ(p.memoryUsed, 250u); // still carried
     EXPECT_EQ(p.gpu, 0.4);
     EXPECT_FALSE(p.power); // battery without system power
@@ -66,8 +66,8 @@ TEST(MetricPoint, FromSnapshot) {
 
 TEST(MetricPoint, AggregateAveragesAndKeepsOptionalsToThoseThatHaveThem) {
     Time t = timeFromSecondsSince1970(1800000000);
-    auto r = MetricPoint::aggregate(t, {point(0.3, std::nullopt, 3), point(0.6, 0.9, 4),
-                                        point(0.9, std::nullopt, 4)});
+    auto r = MetricPoint::aggregate(
+        t, {point(0.3, std::nullopt, 3), point(0.6, 0.9, 4), point(0.9, std::nullopt, 4)});
     EXPECT_EQ(r.date, t);
     EXPECT_DOUBLE_EQ(r.cpu, 0.6);
     EXPECT_EQ(r.battery, 0.9); // not a third of it

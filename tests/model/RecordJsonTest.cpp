@@ -1,17 +1,19 @@
+#include "model/JsonCodec.h"
+#include "model/SharedSnapshot.h"
+
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
-
-#include "model/JsonCodec.h"
-#include "model/SharedSnapshot.h"
 
 using namespace vellicor;
 using namespace std::chrono_literals;
 
 namespace {
 
-Time at(const char* iso) { return *parseISO8601(iso); }
+Time at(const char* iso) {
+    return *parseISO8601(iso);
+}
 
 SharedSnapshot sample() {
     SharedSnapshot s;
@@ -33,18 +35,36 @@ SharedSnapshot sample() {
     s.snapshot.sensors.cpuTemperature = 55.5;
     s.snapshot.sensors.readings = {{"TC0P", "CPU Proximity", "CPU", 55.5}};
     s.snapshot.sensors.fans = {{0, 1200, 800, 6000}};
-    s.snapshot.apps = {{"/usr/bin/app", "App", std::nullopt, std::nullopt, {12, 13}, 12.5,
-                        std::numeric_limits<std::uint64_t>::max(), 1, 2, 3, 4, 0, 9}};
+    s.snapshot.apps = {{"/usr/bin/app",
+                        "App",
+                        std::nullopt,
+                        std::nullopt,
+                        {12, 13},
+                        12.5,
+                        std::numeric_limits<std::uint64_t>::max(),
+                        1,
+                        2,
+                        3,
+                        4,
+                        0,
+                        9}};
     s.snapshot.processes = {{12, 1, "app", "/usr/bin/app", 1000, "/usr/bin/app", 12.5, 4096, 0,
                              at("2026-12-17T09:00:00Z")}};
     s.snapshot.systemCPU = 3;
     s.ports = {{12, 3000, "all interfaces", "node", "/home/u/web", "web", true}};
-    s.agents = {{40, "Claude Code", "/home/u/web", at("2026-12-17T08:00:00Z"), 5, 1000,
+    s.agents = {{40,
+                 "Claude Code",
+                 "/home/u/web",
+                 at("2026-12-17T08:00:00Z"),
+                 5,
+                 1000,
                  {{41, "node server.js", 1.5, 500}}}};
     return s;
 }
 
-Json parsed(const SharedSnapshot& s) { return Json::parse(*encodeJson(s)); }
+Json parsed(const SharedSnapshot& s) {
+    return Json::parse(*encodeJson(s));
+}
 
 std::optional<SharedSnapshot> reread(const Json& j) {
     return decodeJson<SharedSnapshot>(j.dump());
@@ -59,9 +79,9 @@ TEST(RecordJson, EmptySnapshotLeavesOutAbsentFieldsAndWritesEmptyLists) {
     EXPECT_FALSE(j["network"].contains("localAddress"));
     EXPECT_FALSE(j["sensors"].contains("cpuTemperature"));
     EXPECT_FALSE(j["sensors"].contains("gpuTemperature"));
-    for (const Json* list : {&j["cpu"]["cores"], &j["disk"]["volumes"], &j["network"]["interfaces"],
-                             &j["sensors"]["readings"], &j["sensors"]["fans"], &j["apps"],
-                             &j["processes"]}) {
+    for (const Json* list :
+         {&j["cpu"]["cores"], &j["disk"]["volumes"], &j["network"]["interfaces"],
+          &j["sensors"]["readings"], &j["sensors"]["fans"], &j["apps"], &j["processes"]}) {
         EXPECT_TRUE(list->is_array());
         EXPECT_TRUE(list->empty());
     }
@@ -120,7 +140,8 @@ TEST(RecordJson, DecodeFailuresFailTheWholeDocument) {
         {"negative unsigned", [](Json& j) { j["snapshot"]["memory"]["free"] = -1; }},
         {"negative uint32", [](Json& j) { j["snapshot"]["processes"][0]["uid"] = -1; }},
         {"int32 overflow", [](Json& j) { j["snapshot"]["apps"][0]["pids"][1] = 2147483648LL; }},
-        {"uint64 overflow", [](Json& j) { j["snapshot"]["memory"]["total"] = 1.8446744073709552e19; }},
+        {"uint64 overflow",
+         [](Json& j) { j["snapshot"]["memory"]["total"] = 1.8446744073709552e19; }},
         {"bad date", [](Json& j) { j["snapshot"]["date"] = "2026-12-17 10:01:36"; }},
         {"date with zone", [](Json& j) { j["snapshot"]["date"] = "2026-12-17T10:01:36+01:00"; }},
         {"number for date", [](Json& j) { j["snapshot"]["date"] = 1700000000; }},

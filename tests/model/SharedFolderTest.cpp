@@ -68,7 +68,10 @@ TEST_F(SharedFolderTest, RelativeXdgDataHomeFallsBackToHome) {
 
 TEST_F(SharedFolderTest, AFileInTheWayIsNotReportedAndTheLocationIsReturned) {
     fs::create_directories(root / "data");
-    { FILE* f = std::fopen((root / "data" / "Vellicor").c_str(), "w"); std::fclose(f); }
+    {
+        FILE* f = std::fopen((root / "data" / "Vellicor").c_str(), "w");
+        std::fclose(f);
+    }
     ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     EXPECT_EQ(historyFolderURL(), root / "data" / "Vellicor" / "History");
     EXPECT_TRUE(fs::is_regular_file(root / "data" / "Vellicor"));

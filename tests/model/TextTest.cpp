@@ -7,13 +7,13 @@ using namespace vellicor;
 TEST(Text, SanitizeReplacesEachIllFormedSequence) {
     const std::pair<std::string, std::string> cases[] = {
         {"plain", "plain"},
-        {"caf\xC3\xA9", "caf\xC3\xA9"},                 // valid two-byte
-        {"a\xFFz", "a\xEF\xBF\xBDz"},                     // stray byte
-        {"\xC3", "\xEF\xBF\xBD"},                         // truncated at the end
-        {"\xE2\x82", "\xEF\xBF\xBD"},                     // truncated three-byte: one subpart
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},         // overlong
+        {"caf\xC3\xA9", "caf\xC3\xA9"},           // valid two-byte
+        {"a\xFFz", "a\xEF\xBF\xBDz"},             // stray byte
+        {"\xC3", "\xEF\xBF\xBD"},                 // truncated at the end
+        {"\xE2\x82", "\xEF\xBF\xBD"},             // truncated three-byte: one subpart
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"}, // overlong
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // surrogate
-        {std::string("a\0b", 3), std::string("a\0b", 3)}, // NUL is valid text
+        {std::string("a\0b", 3), std::string("a\0b", 3)},         // NUL is valid text
     };
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(sanitizeUtf8(in), out);
@@ -39,10 +39,11 @@ TEST(Text, GraphemeCount) {
         {"", 0},
         {"abc", 3},
         {"caf\xC3\xA9", 4},
-        {"cafe\xCC\x81", 4},                                  // combining accent
-        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 1},             // thumbs up, skin tone
-        {"\xE6\x97\xA5\xE6\x9C\xAC", 2},                     // two CJK characters
+        {"cafe\xCC\x81", 4},                     // combining accent
+        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 1}, // thumbs up, skin tone
+        {"\xE6\x97\xA5\xE6\x9C\xAC", 2},         // two CJK characters
         {"\r\n", 1},
     };
-    for (const auto& [text, n] : cases) EXPECT_EQ(graphemeCount(text), n) << text;
+    for (const auto& [text, n] : cases)
+        EXPECT_EQ(graphemeCount(text), n) << text;
 }

@@ -16,7 +16,8 @@ AppUsage app(std::string name, double cpu = 0, std::uint64_t memory = 0) {
 
 template <class T> std::vector<std::string> names(const std::vector<T>& list) {
     std::vector<std::string> out;
-    for (const auto& x : list) out.push_back(x.name);
+    for (const auto& x : list)
+        out.push_back(x.name);
     return out;
 }
 

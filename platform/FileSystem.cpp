@@ -1,0 +1,88 @@
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellicor {
+
+std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t limit) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string out;
+    char buf[8192];
+    while (out.size() < limit) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (out.size() > limit) out.resize(limit);
+    return out;
+}
+
+std::optional<std::string> readFirstLine(const std::filesystem::path& path) {
+    auto text = readFile(path, 64 * 1024);
+    if (!text) return std::nullopt;
+    auto end = text->find('\n');
+    if (end != std::string::npos) text->resize(end);
+    return text;
+}
+
+std::optional<std::string> readLink(const std::filesystem::path& path) {
+    char buf[PATH_MAX + 1];
+    ssize_t n = ::readlink(path.c_str(), buf, PATH_MAX);
+    if (n < 0) return std::nullopt;
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+std::vector<std::string> listFolder(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (dirent* e = ::readdir(dir)) {
+        std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view content, mode_t mode) {
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    std::filesystem::path temp = path;
+    temp += ".tmp-" + std::to_string(rng() & 0xffffffffULL);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    ::fchmod(fd, mode); // not narrowed by the umask
+    const char* p = content.data();
+    size_t left = content.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+} // namespace vellicor

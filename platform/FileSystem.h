@@ -1,0 +1,35 @@
+#pragma once
+
+// Small file operations shared by the Linux readers and the writers of the app's files.
+// None of them throws; a failure is an absent result or false.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace vellicor {
+
+// The whole file (up to `limit` bytes). Works for /proc and /sys files, whose size reads as 0.
+std::optional<std::string> readFile(const std::filesystem::path& path,
+                                    std::size_t limit = 16 * 1024 * 1024);
+
+// The first line of a file without its line feed (sysfs attributes hold one value each).
+std::optional<std::string> readFirstLine(const std::filesystem::path& path);
+
+// The target of a symbolic link, as stored.
+std::optional<std::string> readLink(const std::filesystem::path& path);
+
+// The names of a folder's entries ("." and ".." left out); empty when unreadable.
+std::vector<std::string> listFolder(const std::filesystem::path& folder);
+
+// Replaces `path` atomically: writes a temporary file in the same folder with `mode`, then
+// renames it over the old one, so a reader sees either the old or the new content, never a
+// part. Returns false (and leaves the old file) when any step fails.
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view content,
+                         mode_t mode = 0600);
+
+} // namespace vellicor
