@@ -229,7 +229,8 @@ bool LinuxPowerSources::hasSmartBattery() {
 
 std::optional<json> LinuxPowerSources::smartBatteryProperties() {
     auto list = batteries();
-    if (list.empty() || !fs::exists(list.front() / "type")) return std::nullopt;
+    std::error_code ec;
+    if (list.empty() || !fs::exists(list.front() / "type", ec)) return std::nullopt;
     Supplies supplies{Supply{list.front()}, {}};
     for (auto& a : adapters())
         supplies.adapters.push_back(Supply{a});

@@ -35,6 +35,11 @@ std::function<std::optional<std::vector<std::uint8_t>>()> sysfsFloat(fs::path fi
     };
 }
 
+bool present(const fs::path& file) {
+    std::error_code ec;
+    return fs::exists(file, ec);
+}
+
 std::optional<std::string> attribute(const fs::path& file) {
     auto line = readFirstLine(file);
     if (!line) return std::nullopt;
@@ -74,10 +79,10 @@ public:
         // Fan keys are cut to four characters, as the sensor collector asks for them.
         add(("F" + i + "Ac").substr(0, 4), "flt ",
             sysfsFloat(folder / ("fan" + std::to_string(n) + "_input"), 1));
-        if (fs::exists(folder / ("fan" + std::to_string(n) + "_min")))
+        if (present(folder / ("fan" + std::to_string(n) + "_min")))
             add(("F" + i + "Mn").substr(0, 4), "flt ",
                 sysfsFloat(folder / ("fan" + std::to_string(n) + "_min"), 1));
-        if (fs::exists(folder / ("fan" + std::to_string(n) + "_max")))
+        if (present(folder / ("fan" + std::to_string(n) + "_max")))
             add(("F" + i + "Mx").substr(0, 4), "flt ",
                 sysfsFloat(folder / ("fan" + std::to_string(n) + "_max"), 1));
     }
@@ -281,7 +286,7 @@ std::vector<SMCKey> hwmonKeys(const fs::path& root) {
 
 std::unique_ptr<SMCTransport> openSMCTransport(const fs::path& root) {
     const auto applesmc = root / "sys/devices/platform/applesmc.768";
-    if (fs::exists(applesmc / "key_count"))
+    if (present(applesmc / "key_count"))
         return std::make_unique<SMCKeyTable>(applesmcKeys(applesmc));
     std::error_code ec;
     if (fs::is_directory(root / "sys/class/hwmon", ec))
