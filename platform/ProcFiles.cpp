@@ -1,6 +1,7 @@
 #include "platform/ProcFiles.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace vellicor {
 
@@ -96,14 +97,33 @@ bool isUuid(std::string_view s) {
 
 std::optional<ProcStat> parseProcStat(std::string_view text) {
     size_t open = text.find('(');
-    size_t close = text.rfind(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
-        return std::nullopt;
+    // memrchr is vectorised; a byte loop from the end costs more than the rest of the parse.
+    const void* last = text.empty() ? nullptr : ::memrchr(text.data(), ')', text.size());
+    if (open == std::string_view::npos || !last) return std::nullopt;
+    size_t close = size_t(static_cast<const char*>(last) - text.data());
+    if (close < open) return std::nullopt;
     ProcStat st;
     st.name = std::string(text.substr(open + 1, close - open - 1));
+    // Read on every sample for every process: the fields after the name are split with memchr
+    // on the single blanks the kernel writes between them.
     std::string_view f[20];
-    if (splitFields(text.substr(close + 1), f) < 20) return std::nullopt;
-    if (f[0].size() != 1) return std::nullopt;
+    size_t n = 0;
+    const char* p = text.data() + close + 1;
+    const char* end = text.data() + text.size();
+    while (n < 20 && p < end) {
+        if (isSpace(*p)) {
+            ++p;
+            continue;
+        }
+        const char* blank = static_cast<const char*>(std::memchr(p, ' ', size_t(end - p)));
+        const char* stop = blank ? blank : end;
+        std::string_view field(p, size_t(stop - p));
+        while (!field.empty() && isSpace(field.back()))
+            field.remove_suffix(1);
+        f[n++] = field;
+        p = stop;
+    }
+    if (n < 20 || f[0].size() != 1) return std::nullopt;
     st.state = f[0][0];
     if (!toNumber(f[1], st.ppid) || !toNumber(f[11], st.userTicks) ||
         !toNumber(f[12], st.systemTicks) || !toNumber(f[17], st.threads) ||

@@ -60,23 +60,22 @@ ProcessCollector::Sample ProcessCollector::sample() {
         elapsed = static_cast<double>(now - previousTime_) * timebaseRatio();
     previousTime_ = now;
     const double seconds = elapsed / 1'000'000'000.0;
+    const std::uint64_t current = generation_;
 
     Sample result;
-    std::unordered_map<std::string, std::size_t> groupIndex;
-    next_.clear();
-
     std::vector<std::int32_t> pids = Proc::allPIDs(source_);
-    ++generation_;
-    for (std::int32_t pid : pids)
-        if (auto it = meta_.find(pid); it != meta_.end()) it->second.listed = generation_;
-    std::erase_if(meta_, [&](const auto& entry) { return entry.second.listed != generation_; });
     result.processes.reserve(pids.size());
+    // Group ids point into the cached identities, which stay put while this sample runs.
+    std::unordered_map<std::string_view, std::size_t> groupIndex;
+    groupIndex.reserve(pids.size());
 
     for (std::int32_t pid : pids) {
+        Known& known = known_[pid];
+        known.listed = current;
         std::optional<ProcessReading> reading = source_.read(pid);
         if (!reading) continue; // ended since the listing
         const Proc::BSD& bsd = reading->basics;
-        const Meta& m = lookupMeta(pid, bsd);
+        const Meta& m = metaFor(known, pid, bsd);
 
         ProcessUsage process;
         process.pid = pid;
@@ -99,11 +98,9 @@ ProcessCollector::Sample ProcessCollector::sample() {
             memory = c->footprint;
             threads = wantThreads ? c->threads : 0;
             double cpuNanos = c->cpuNanos * timebaseRatio();
-            next_[pid] = Previous{bsd.started, cpuNanos, c->diskRead, c->diskWrite, c->energy};
-            auto prev = previous_.find(pid);
-            // Only the same process's counters: a reused pid starts afresh.
-            if (elapsed > 0 && prev != previous_.end() && prev->second.started == bsd.started) {
-                const Previous& p = prev->second;
+            const Previous& p = known.counters;
+            // Only the same process's counters of the last sample: a reused pid starts afresh.
+            if (elapsed > 0 && known.countedAt == current - 1 && p.started == bsd.started) {
                 cpu = (cpuNanos - p.cpuNanos) / elapsed * 100;
                 if (!(cpu >= 0)) cpu = 0; // negative or not a number
                 if (c->diskRead >= p.diskRead)
@@ -113,9 +110,12 @@ ProcessCollector::Sample ProcessCollector::sample() {
                 if (c->energy >= p.energy)
                     power = static_cast<double>(c->energy - p.energy) / 1'000'000'000.0 / seconds;
             }
+            known.counters = Previous{bsd.started, cpuNanos, c->diskRead, c->diskWrite, c->energy};
+            known.countedAt = current;
         }
         NetworkRate net;
-        if (auto it = networkRates.find(pid); it != networkRates.end()) net = it->second;
+        if (!networkRates.empty())
+            if (auto it = networkRates.find(pid); it != networkRates.end()) net = it->second;
 
         process.groupID = m.groupID;
         process.cpu = cpu;
@@ -144,13 +144,21 @@ ProcessCollector::Sample ProcessCollector::sample() {
         app.threads += threads;
     }
 
-    previous_.swap(next_);
+    // Forget processes that are no longer listed; counters not read now count as none.
+    std::erase_if(known_, [&](const auto& entry) { return entry.second.listed != current; });
+    ++generation_;
     return result;
 }
 
 const ProcessCollector::Meta& ProcessCollector::lookupMeta(std::int32_t pid, const Proc::BSD& bsd) {
-    if (auto it = meta_.find(pid); it != meta_.end() && it->second.meta.started == bsd.started)
-        return it->second.meta;
+    Known& known = known_[pid];
+    if (known.listed == 0) known.listed = generation_;
+    return metaFor(known, pid, bsd);
+}
+
+const ProcessCollector::Meta& ProcessCollector::metaFor(Known& known, std::int32_t pid,
+                                                        const Proc::BSD& bsd) {
+    if (known.meta && known.meta->started == bsd.started) return *known.meta;
 
     Meta m;
     m.started = bsd.started;
@@ -203,10 +211,8 @@ const ProcessCollector::Meta& ProcessCollector::lookupMeta(std::int32_t pid, con
     }
     if (pid == me_) m.groupName = "Vellicor";
 
-    MetaEntry& entry = meta_[pid];
-    entry.meta = std::move(m);
-    entry.listed = generation_;
-    return entry.meta;
+    known.meta = std::move(m);
+    return *known.meta;
 }
 
 std::pair<std::string, std::optional<std::string>>

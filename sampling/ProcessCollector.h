@@ -83,20 +83,23 @@ public:
     std::unordered_map<std::int32_t, NetworkRate> networkRates;
 
 private:
-    struct MetaEntry {
-        Meta meta;
-        std::uint64_t listed = 0;
+    // What the collector keeps of one pid: its identity and its counters at a sample.
+    struct Known {
+        std::optional<Meta> meta;
+        Previous counters;
+        std::uint64_t countedAt = 0; // the sample that read `counters`; 0: none
+        std::uint64_t listed = 0;    // the last sample that listed the pid
     };
+
+    const Meta& metaFor(Known& known, std::int32_t pid, const Proc::BSD& bsd);
 
     std::unique_ptr<ProcessSource> ownedSource_;
     std::unique_ptr<InstalledApps> ownedApps_;
     ProcessSource& source_;
     InstalledApps& apps_;
-    std::unordered_map<std::int32_t, MetaEntry> meta_;
-    std::unordered_map<std::int32_t, Previous> previous_;
-    std::unordered_map<std::int32_t, Previous> next_; // the map being filled, kept for reuse
-    std::uint64_t previousTime_ = 0;                  // 0: no sample yet
-    std::uint64_t generation_ = 0;
+    std::unordered_map<std::int32_t, Known> known_;
+    std::uint64_t previousTime_ = 0; // 0: no sample yet
+    std::uint64_t generation_ = 1;   // the number of the coming sample
     std::unordered_map<std::string, std::pair<std::string, std::optional<std::string>>> bundleInfo_;
     std::uint32_t myUID_ = 0;
     std::int32_t me_ = 0;
