@@ -1,5 +1,6 @@
-// What one sample of the machine costs on this machine: each collector alone and the machine
-// collectors together, as the sampler runs them (sensors every other sample).
+// What one sample of the machine costs on this machine: each collector alone, the machine
+// collectors together as the sampler runs them (sensors every other sample), the process
+// part alone, and one whole sample of the sampler engine.
 
 #include "sampling/BatteryCollector.h"
 #include "sampling/CPUCollector.h"
@@ -7,6 +8,8 @@
 #include "sampling/GPUCollector.h"
 #include "sampling/MemoryCollector.h"
 #include "sampling/NetworkCollector.h"
+#include "sampling/ProcessCollector.h"
+#include "sampling/SamplerEngine.h"
 #include "sampling/SensorCollector.h"
 #include "sampling/Sysctl.h"
 
@@ -80,6 +83,19 @@ void MachineCollectorsTogether(benchmark::State& state) {
     }
 }
 
+// The process part alone: every process's counters and the app roll-up.
+void Processes(benchmark::State& state) {
+    ProcessCollector c;
+    sampleEach(state, c);
+}
+
+// One whole sample as the monitor asks for it: handed to the sampling queue and waited for.
+void WholeSample(benchmark::State& state) {
+    SamplerEngine engine;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.sample());
+}
+
 } // namespace
 
 BENCHMARK(CPU)->Unit(benchmark::kMicrosecond);
@@ -91,5 +107,7 @@ BENCHMARK(GPU)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Battery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Sensors)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MachineCollectorsTogether)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Processes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WholeSample)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -19,12 +19,4 @@ struct ToolRunner {
         run;
 };
 
-// A runner that finds no tool: for machines, and tests, where nothing is to be run.
-inline ToolRunner noTools() {
-    return {[](const std::string&) { return std::optional<std::string>(); },
-            [](const std::string&, const std::vector<std::string>&, double) {
-                return std::optional<std::string>();
-            }};
-}
-
 } // namespace vellicor

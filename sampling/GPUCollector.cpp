@@ -1,5 +1,6 @@
 #include "sampling/GPUCollector.h"
 
+#include "sampling/Proc.h"
 #include "sampling/Registry.h"
 
 namespace vellicor {
@@ -46,6 +47,9 @@ std::optional<GPUStats> GPUCollector::sample() {
 namespace vellicor {
 
 GPUCollector::GPUCollector()
-    : GPUCollector(std::make_unique<LinuxGraphicsAccelerators>("/", noTools())) {}
+    : GPUCollector(std::make_unique<LinuxGraphicsAccelerators>(
+          "/", ToolRunner{[](const std::string& tool) { return Proc::which(tool); },
+                          [](const std::string& path, const std::vector<std::string>& arguments,
+                             double timeout) { return Proc::run(path, arguments, timeout); }})) {}
 
 } // namespace vellicor

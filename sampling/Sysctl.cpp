@@ -1,6 +1,6 @@
 #include "sampling/Sysctl.h"
 
-#include "model/Text.h"
+#include "sampling/KernelValues.h"
 
 #include <cstring>
 
@@ -22,7 +22,7 @@ std::optional<std::int64_t> sysctlIntFromBytes(std::string_view bytes) {
 
 std::optional<std::string> sysctlStringFromBytes(std::string_view bytes) {
     if (bytes.empty()) return std::nullopt;
-    return sanitizeUtf8(bytes.substr(0, bytes.find('\0')));
+    return stringFromCBuffer(bytes);
 }
 
 std::optional<std::int64_t> sysctlInt(NamedKernelValues& source, std::string_view name) {

@@ -1,6 +1,6 @@
 #include "sampling/BatteryCollector.h"
 
-#include "tests/fakes/FakePowerSources.h"
+#include "fakes/FakePowerSources.h"
 
 #include <gtest/gtest.h>
 

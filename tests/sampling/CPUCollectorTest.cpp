@@ -1,8 +1,8 @@
 #include "sampling/CPUCollector.h"
 
 #include "sampling/Sysctl.h"
-#include "tests/fakes/FakeNamedKernelValues.h"
-#include "tests/fakes/FakeProcessorCounters.h"
+#include "fakes/FakeNamedKernelValues.h"
+#include "fakes/FakeProcessorCounters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "sampling/DiskCollector.h"
 
-#include "tests/fakes/FakeBlockStorage.h"
+#include "fakes/FakeBlockStorage.h"
 
 #include <gtest/gtest.h>
 

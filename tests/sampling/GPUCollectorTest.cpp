@@ -1,6 +1,6 @@
 #include "sampling/GPUCollector.h"
 
-#include "tests/fakes/FakeGraphicsAccelerators.h"
+#include "fakes/FakeGraphicsAccelerators.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "sampling/GPUCollector.h"
 #include "sampling/MemoryCollector.h"
 #include "sampling/NetworkCollector.h"
+#include "sampling/SamplerEngine.h"
 #include "sampling/SensorCollector.h"
 #include "sampling/Sysctl.h"
 
@@ -140,4 +141,27 @@ TEST(MachineReadings, NoGraphicsBatterySensorsOrThermalZonesHere) {
     EXPECT_EQ(s.thermalState, "Nominal");
     EXPECT_TRUE(s.readings.empty());
     EXPECT_TRUE(s.fans.empty());
+}
+
+TEST(MachineReadings, WholeSampleOfThisMachine) {
+    SamplerEngine engine;
+    Snapshot first = engine.sample();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Snapshot s = engine.sample();
+    EXPECT_EQ(long(s.cpu.cores.size()), ::sysconf(_SC_NPROCESSORS_ONLN));
+    struct sysinfo info {};
+    ASSERT_EQ(::sysinfo(&info), 0);
+    EXPECT_EQ(s.memory.total, std::uint64_t(info.totalram) * info.mem_unit);
+    EXPECT_FALSE(s.disk.volumes.empty() && rootFileSystemType() != "overlay");
+    bool me = false;
+    for (const auto& p : s.processes)
+        me = me || p.pid == ::getpid();
+    EXPECT_TRUE(me);
+    EXPECT_FALSE(s.apps.empty());
+    EXPECT_GE(s.systemCPU, 0);
+    EXPECT_EQ(s.sensors, first.sensors);
+    if (!folderHas("/sys/class/drm", "card")) EXPECT_FALSE(s.gpu);
+    if (!folderHas("/sys/class/power_supply", "")) EXPECT_FALSE(s.battery);
+    if (!folderHas("/sys/class/thermal", "thermal_zone"))
+        EXPECT_EQ(s.sensors.thermalState, "Nominal");
 }

@@ -1,7 +1,7 @@
 #include "sampling/MemoryCollector.h"
 
-#include "tests/fakes/FakeMemoryCounters.h"
-#include "tests/fakes/FakeNamedKernelValues.h"
+#include "fakes/FakeMemoryCounters.h"
+#include "fakes/FakeNamedKernelValues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "sampling/NetworkCollector.h"
 
-#include "tests/fakes/FakeNetworkInterfaces.h"
+#include "fakes/FakeNetworkInterfaces.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "sampling/SMC.h"
 
-#include "tests/fakes/FakeSMCTransport.h"
+#include "fakes/FakeSMCTransport.h"
 
 #include <gtest/gtest.h>
 

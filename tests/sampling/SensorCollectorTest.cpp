@@ -1,7 +1,7 @@
 #include "sampling/SensorCollector.h"
 
-#include "tests/fakes/FakeSMCTransport.h"
-#include "tests/fakes/FakeThermalState.h"
+#include "fakes/FakeSMCTransport.h"
+#include "fakes/FakeThermalState.h"
 
 #include <gtest/gtest.h>
 
