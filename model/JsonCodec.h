@@ -38,6 +38,9 @@ template <class T> OrderedJson encodeValue(const T& value, DateForm form);
 
 template <Record T> OrderedJson encodeRecord(const T& record, DateForm form) {
     OrderedJson object = OrderedJson::object();
+    // Room for every field at once: growing the object one key at a time moves the values
+    // already in it again and again, and a large record (a snapshot) is mostly that.
+    object.get_ref<OrderedJson::object_t&>().reserve(std::tuple_size_v<decltype(T::fields())>);
     std::apply(
         [&](auto... f) {
             auto put = [&](auto fieldDesc) {
