@@ -10,7 +10,20 @@
 #include <string>
 #include <unistd.h>
 
+namespace {
+
+// The offscreen platform notes that it cannot pass size hints on for every fixed-size window
+// the tests show; that note says nothing about the kit.
+QtMessageHandler qtHandler = nullptr;
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("propagateSizeHints"))) return;
+    if (qtHandler) qtHandler(type, context, message);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    qtHandler = qInstallMessageHandler(quietHandler);
     std::string home = (std::filesystem::temp_directory_path() / "vellicor-kit-XXXXXX").string();
     if (!::mkdtemp(home.data())) return 1;
     ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);

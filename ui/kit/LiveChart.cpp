@@ -46,12 +46,17 @@ QDateTime localTime(Time t) {
         duration_cast<milliseconds>(t.time_since_epoch()).count());
 }
 
+// The locale's short time of day; with or without seconds whatever the locale's own short
+// form holds (some put seconds in it, which marks on whole minutes do not need).
 QString shortTime(Time t, bool withSeconds) {
     QLocale locale;
     QString format = locale.timeFormat(QLocale::ShortFormat);
-    if (withSeconds && !format.contains(QLatin1Char('s'))) {
-        const qsizetype minutes = format.indexOf(QLatin1String("mm"));
-        if (minutes >= 0) format.insert(minutes + 2, QStringLiteral(":ss"));
+    const qsizetype minutes = format.indexOf(QLatin1String("mm"));
+    const qsizetype seconds = format.indexOf(QLatin1String("ss"));
+    if (withSeconds && seconds < 0 && minutes >= 0) {
+        format.insert(minutes + 2, QStringLiteral(":ss"));
+    } else if (!withSeconds && seconds > 0) {
+        format.remove(seconds - 1, 3); // the separator before the seconds too
     }
     return locale.toString(localTime(t).time(), format);
 }
