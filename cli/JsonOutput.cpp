@@ -1,8 +1,9 @@
 #include "cli/JsonOutput.h"
 
-#include <algorithm>
+#include "model/Text.h"
+
 #include <charconv>
-#include <vector>
+#include <cmath>
 
 namespace vellicor {
 
@@ -31,59 +32,10 @@ int compareDigitRuns(std::string_view a, std::string_view b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-void appendIndent(std::string& out, int level) {
-    out.append(static_cast<size_t>(level) * 2, ' ');
-}
-
-void appendNumber(std::string& out, const OrderedJson& value) {
+template <class N> void appendChars(std::string& out, N value) {
     char buf[64];
-    std::to_chars_result r{};
-    if (value.is_number_unsigned())
-        r = std::to_chars(buf, buf + sizeof buf, value.get<std::uint64_t>());
-    else if (value.is_number_integer())
-        r = std::to_chars(buf, buf + sizeof buf, value.get<std::int64_t>());
-    else // the shortest text that reads back as the same double: 12, 0.1, 1e+20
-        r = std::to_chars(buf, buf + sizeof buf, value.get<double>());
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, r.ptr);
-}
-
-void appendValue(std::string& out, const OrderedJson& value, int level) {
-    if (value.is_object()) {
-        std::vector<std::pair<std::string_view, const OrderedJson*>> members;
-        members.reserve(value.size());
-        for (auto it = value.begin(); it != value.end(); ++it)
-            members.emplace_back(it.key(), &it.value());
-        std::sort(members.begin(), members.end(),
-                  [](const auto& a, const auto& b) { return jsonKeyLess(a.first, b.first); });
-        out += "{\n";
-        for (size_t i = 0; i < members.size(); ++i) {
-            if (i > 0) out += ",\n";
-            appendIndent(out, level + 1);
-            out += OrderedJson(members[i].first).dump();
-            out += " : ";
-            appendValue(out, *members[i].second, level + 1);
-        }
-        out += "\n";
-        appendIndent(out, level);
-        out += "}";
-    } else if (value.is_array()) {
-        out += "[\n";
-        bool first = true;
-        for (const auto& element : value) {
-            if (!first) out += ",\n";
-            first = false;
-            appendIndent(out, level + 1);
-            appendValue(out, element, level + 1);
-        }
-        out += "\n";
-        appendIndent(out, level);
-        out += "]";
-    } else if (value.is_number()) {
-        appendNumber(out, value);
-    } else {
-        // Strings, booleans and null; text is written as UTF-8 with the required escapes.
-        out += value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
-    }
 }
 
 } // namespace
@@ -112,10 +64,48 @@ bool jsonKeyLess(std::string_view a, std::string_view b) {
     return a < b; // equal but for case or leading zeros: a fixed order all the same
 }
 
-std::string prettyJsonText(const OrderedJson& value) {
-    std::string out;
-    appendValue(out, value, 0);
-    return out;
+void appendJsonString(std::string& out, std::string_view text) {
+    std::string repaired;
+    if (!isValidUtf8(text)) {
+        repaired = sanitizeUtf8(text);
+        text = repaired;
+    }
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xF];
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendJsonNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) throw EncodeError("a number that is not finite");
+    appendChars(out, value);
+}
+
+void appendJsonNumber(std::string& out, std::int64_t value) {
+    appendChars(out, value);
+}
+
+void appendJsonNumber(std::string& out, std::uint64_t value) {
+    appendChars(out, value);
 }
 
 } // namespace vellicor

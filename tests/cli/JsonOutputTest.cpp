@@ -60,9 +60,11 @@ TEST(JsonOutput, NumbersDatesAndNestedEmptyLists) {
                                  "}";
     EXPECT_EQ(prettyJson(s), expected);
 
-    OrderedJson numbers = {{"a", 0.1}, {"b", -0.5}, {"c", 1e20}, {"d", 2.5e-7}};
-    EXPECT_EQ(prettyJsonText(numbers),
-              "{\n  \"a\" : 0.1,\n  \"b\" : -0.5,\n  \"c\" : 1e+20,\n  \"d\" : 2.5e-07\n}");
+    EXPECT_EQ(prettyJson(std::vector<double>{0.1, -0.5, 1e20, 2.5e-7}),
+              "[\n  0.1,\n  -0.5,\n  1e+20,\n  2.5e-07\n]");
+    std::string text;
+    appendJsonString(text, std::string("tab\t \x01 \"q\" back\\ caf\xC3\xA9 bad\xFF"));
+    EXPECT_EQ(text, "\"tab\\t \\u0001 \\\"q\\\" back\\\\ caf\xC3\xA9 bad\xEF\xBF\xBD\"");
 }
 
 TEST(JsonOutput, AWholeSnapshotReadsBackUnchanged) {
