@@ -278,12 +278,23 @@ template <class T> void scalarFromStream(void* target, StreamScalar& v, DateForm
     // numbers and booleans).
     Json j;
     switch (v.type) {
-    case Type::null: fail("missing");
-    case Type::boolean: j = v.boolean; break;
-    case Type::integer: j = v.integer; break;
-    case Type::unsignedInteger: j = v.unsignedInteger; break;
-    case Type::floating: j = v.floating; break;
-    case Type::string: j = std::move(*v.string); break;
+    case Type::null:
+        fail("missing");
+    case Type::boolean:
+        j = v.boolean;
+        break;
+    case Type::integer:
+        j = v.integer;
+        break;
+    case Type::unsignedInteger:
+        j = v.unsignedInteger;
+        break;
+    case Type::floating:
+        j = v.floating;
+        break;
+    case Type::string:
+        j = std::move(*v.string);
+        break;
     }
     out = decodeValue<T>(j, form);
 }
@@ -478,9 +489,12 @@ private:
 
     static const char* notA(const StreamOps* ops) {
         switch (ops->kind) {
-        case StreamOps::Kind::record: return "not an object";
-        case StreamOps::Kind::list: return "not an array";
-        default: return "not a value of its type";
+        case StreamOps::Kind::record:
+            return "not an object";
+        case StreamOps::Kind::list:
+            return "not an array";
+        default:
+            return "not a value of its type";
         }
     }
 
@@ -542,8 +556,8 @@ private:
     bool failed(std::string what) {
         if (!frames_.empty() && frames_.back().slot.ops->kind == StreamOps::Kind::record &&
             frames_.back().field >= 0)
-            what = std::string(frames_.back().slot.ops->fieldName(frames_.back().field)) + ": " +
-                   what;
+            what =
+                std::string(frames_.back().slot.ops->fieldName(frames_.back().field)) + ": " + what;
         error_ = std::move(what);
         return false;
     }
