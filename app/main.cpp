@@ -1,0 +1,52 @@
+// The program `vellicor`: the desktop app. Start-up runs in this order: the settings (which
+// also decide whether the main window shows in the taskbar), then sampling; the tray items,
+// windows and the rest of the shell join the sequence here as they come.
+
+#include "app/ActivationPolicy.h"
+#include "platform/BundleIdentity.h"
+#include "sampling/Prefs.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace vellicor;
+
+namespace {
+
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
+// The one place sampling is started: `Monitor::shared().start()` once the sampler engine
+// exists. Until then the app holds its settings and waits.
+void startSampling() {}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // With no display (a server, a CI machine, an ssh session) the app still samples and
+    // publishes its files, drawing its windows nowhere. An explicit platform choice wins.
+    if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::fprintf(stderr, "vellicor: no display found; running without windows\n");
+    }
+
+    QApplication::setApplicationName(QString::fromUtf8(appName));
+    QApplication::setOrganizationDomain(QStringLiteral("vellicor.dev")); // the identifier's prefix
+    QApplication::setOrganizationName(QString::fromUtf8(appName));
+    QApplication::setDesktopFileName(QString::fromUtf8(bundleIdentifier));
+    QApplication app(argc, argv);
+    // Closing the last window leaves the app running in the tray.
+    app.setQuitOnLastWindowClosed(false);
+
+    Prefs& prefs = Prefs::shared();
+    setActivationPolicy(prefs.showInDock() ? ActivationPolicy::regular
+                                           : ActivationPolicy::accessory);
+
+    startSampling();
+
+    return app.exec();
+}

@@ -1,0 +1,112 @@
+#include "platform/SettingsFile.h"
+
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellicor {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+fs::path configHome() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".config";
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return fs::path(pw->pw_dir) / ".config";
+    return "/tmp";
+}
+
+// mkdir -p; the folders it creates are private to the user. Errors show up at the write.
+void createFolders(const fs::path& folder) {
+    fs::path path;
+    for (const auto& part : folder) {
+        path /= part;
+        ::mkdir(path.c_str(), 0700);
+    }
+}
+
+std::optional<SettingValue> fromJson(const json& v) {
+    switch (v.type()) {
+    case json::value_t::boolean:
+        return SettingValue{v.get<bool>()};
+    case json::value_t::number_integer:
+        return SettingValue{v.get<std::int64_t>()};
+    case json::value_t::number_unsigned: {
+        auto u = v.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(INT64_MAX))
+            return SettingValue{static_cast<std::int64_t>(u)};
+        return SettingValue{static_cast<double>(u)};
+    }
+    case json::value_t::number_float:
+        return SettingValue{v.get<double>()};
+    case json::value_t::string:
+        return SettingValue{v.get<std::string>()};
+    case json::value_t::array: {
+        std::vector<std::string> list;
+        for (const auto& e : v) {
+            if (!e.is_string()) return std::nullopt;
+            list.push_back(e.get<std::string>());
+        }
+        return SettingValue{std::move(list)};
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+SettingsFile::SettingsFile(fs::path file) : file_(std::move(file)) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file_, ec))) return; // first launch: nothing stored
+    auto text = readFile(file_);
+    json parsed = text ? json::parse(*text, nullptr, false) : json(json::value_t::discarded);
+    if (parsed.is_object())
+        stored_ = std::move(parsed);
+    else
+        unreadable_ = true;
+}
+
+fs::path SettingsFile::defaultLocation() {
+    return configHome() / "Vellicor" / "settings.json";
+}
+
+std::optional<SettingValue> SettingsFile::storedValue(std::string_view key) const {
+    auto it = stored_.find(key);
+    if (it == stored_.end()) return std::nullopt;
+    return fromJson(*it);
+}
+
+void SettingsFile::storeValue(std::string_view key, SettingValue value) {
+    std::visit([&](const auto& v) { stored_[std::string(key)] = v; }, value);
+    save();
+}
+
+void SettingsFile::save() {
+    createFolders(file_.parent_path());
+    if (unreadable_) {
+        fs::path aside = file_;
+        aside += ".bad";
+        // Without the old file safely aside, keep the new values in memory only.
+        if (std::rename(file_.c_str(), aside.c_str()) != 0 && errno != ENOENT) return;
+        unreadable_ = false;
+    }
+    // Strings come from this program, but a stray invalid byte must not make the dump throw.
+    writeFileAtomically(file_, stored_.dump(2, ' ', false, json::error_handler_t::replace) + "\n",
+                        0600);
+}
+
+SettingsStore& standardSettings() {
+    static SettingsStore* store = new SettingsFile(SettingsFile::defaultLocation());
+    return *store;
+}
+
+} // namespace vellicor

@@ -1,0 +1,46 @@
+#pragma once
+
+// The settings store of the app on Linux: one JSON object in
+// $XDG_CONFIG_HOME/Vellicor/settings.json (when XDG_CONFIG_HOME is absolute), else
+// ~/.config/Vellicor/settings.json. The file is read once, when the store is made; every write
+// replaces it atomically (file 0600, the Vellicor folder made 0700), holding only the keys
+// written, never the registered defaults. Keys it does not know are kept as they are.
+//
+// A file that exists but cannot be read or is not a JSON object reads as empty, so every key
+// gives its default; it is renamed to "settings.json.bad" before the first new file is
+// written, so nothing the user had set is silently lost.
+
+#include "platform/SettingsStore.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+namespace vellicor {
+
+class SettingsFile final : public SettingsStore {
+public:
+    explicit SettingsFile(std::filesystem::path file);
+
+    // Where the app keeps its settings, by the rule above (nothing is created).
+    static std::filesystem::path defaultLocation();
+
+    const std::filesystem::path& path() const { return file_; }
+
+protected:
+    std::optional<SettingValue> storedValue(std::string_view key) const override;
+    void storeValue(std::string_view key, SettingValue value) override;
+
+private:
+    void save();
+
+    std::filesystem::path file_;
+    nlohmann::json stored_ = nlohmann::json::object();
+    bool unreadable_ = false; // the file on disk is not ours to overwrite until moved aside
+};
+
+// The process's one settings store over the default location, made on first use and kept
+// for the life of the program. Every part of the app that keeps settings shares it, so no
+// writer replaces the file with an older copy of another's keys.
+SettingsStore& standardSettings();
+
+} // namespace vellicor
