@@ -30,3 +30,13 @@ else
         echo "$cmd: $(( (end - start) / runs / 1000 )) us per call (loop of $runs)"
     done
 fi
+
+# Instruction counts do not depend on what else the machine is doing.
+if command -v valgrind >/dev/null; then
+    echo "instructions per call (callgrind):"
+    for cmd in "cat $file" "$tavry help" "$tavry --json" "$tavry apps" "$tavry"; do
+        count=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null $cmd 2>&1 >/dev/null |
+            sed -n 's/.*refs: *//p')
+        echo "  $count  $cmd"
+    done
+fi
