@@ -23,6 +23,9 @@ cmake --install "$build" --prefix "$bundle" >/dev/null
 for licence in bootstrap-icons inter; do
     [[ -s $bundle/licenses/$licence.txt ]] || fail "no $licence licence in the bundle"
 done
+for program in tavry-cli tavry-mcp; do
+    [[ -x $bundle/$program ]] || fail "no $program in the bundle"
+done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 for key in CFBundleShortVersionString CFBundleVersion; do
     grep -q "\"$key\": \"$version\"" "$bundle/Info.json" || fail "Info.json lacks $key $version"

@@ -168,18 +168,30 @@ QRectF LiveChart::plotRect() const {
     return QRectF(0, half, right, std::max(1.0, bottom - half));
 }
 
-double LiveChart::xFor(Time date) const {
-    const QRectF plot = plotRect();
-    if (points_.empty()) return plot.left();
-    const double first = seconds1970(points_.front().date);
-    const double last = seconds1970(points_.back().date);
+LiveChart::Scale LiveChart::scale() const {
+    Scale s{plotRect(), top(), 0, 0};
+    if (!points_.empty()) {
+        s.first = seconds1970(points_.front().date);
+        s.last = seconds1970(points_.back().date);
+    }
+    return s;
+}
+
+double LiveChart::Scale::x(Time date) const {
     if (last <= first) return plot.center().x();
     return plot.left() + plot.width() * (seconds1970(date) - first) / (last - first);
 }
 
+double LiveChart::Scale::y(double value) const {
+    return plot.bottom() - plot.height() * value / top;
+}
+
+double LiveChart::xFor(Time date) const {
+    return scale().x(date);
+}
+
 double LiveChart::yFor(double value) const {
-    const QRectF plot = plotRect();
-    return plot.bottom() - plot.height() * value / top();
+    return scale().y(value);
 }
 
 QStringList LiveChart::annotationTexts(std::size_t index) const {
@@ -200,14 +212,15 @@ void LiveChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& pal = palette();
-    const QRectF plot = plotRect();
+    const Scale sc = scale();
+    const QRectF& plot = sc.plot;
 
     // Value axis: grid lines across the plot and labels on the right.
     const QFont axis = axisFont();
     QFontMetricsF am(axis);
     painter.setFont(axis);
-    for (double v : chartAxisValues(top())) {
-        const double y = yFor(v);
+    for (double v : chartAxisValues(sc.top)) {
+        const double y = sc.y(v);
         painter.setPen(QPen(Palette::gridLine(pal), 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(secondaryColor(pal));
@@ -223,7 +236,7 @@ void LiveChart::paintEvent(QPaintEvent*) {
         QFontMetricsF tm(font);
         painter.setFont(font);
         for (Time t : ticks.times) {
-            const double x = xFor(t);
+            const double x = sc.x(t);
             painter.setPen(QPen(Palette::gridLine(pal), 1));
             painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
             const QString label = shortTime(t, ticks.step < seconds(60));
@@ -242,23 +255,24 @@ void LiveChart::paintEvent(QPaintEvent*) {
         std::vector<QPointF> line;
         for (const MetricPoint& p : points_)
             if (auto v = s.value(p); v && std::isfinite(*v))
-                line.emplace_back(xFor(p.date), yFor(*v));
+                line.emplace_back(sc.x(p.date), sc.y(*v));
         if (line.size() < 2) continue;
-        paintFadingArea(painter, splineArea(line, yFor(0)), s.color, areaOpacity);
+        paintFadingArea(painter, splineArea(line, sc.y(0)), s.color, areaOpacity);
         painter.strokePath(splinePath(line),
                            QPen(s.color, lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     }
     painter.restore();
 
     if (selected_)
-        if (auto index = nearestPointIndex(points_, *selected_)) paintSelection(painter, *index);
+        if (auto index = nearestPointIndex(points_, *selected_))
+            paintSelection(painter, sc, *index);
 }
 
-void LiveChart::paintSelection(QPainter& painter, std::size_t index) {
+void LiveChart::paintSelection(QPainter& painter, const Scale& sc, std::size_t index) {
     const QPalette& pal = palette();
-    const QRectF plot = plotRect();
+    const QRectF& plot = sc.plot;
     const MetricPoint& p = points_[index];
-    const double x = xFor(p.date);
+    const double x = sc.x(p.date);
     painter.setPen(QPen(withOpacity(primaryColor(pal), 0.25), 1));
     painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
 

@@ -79,8 +79,17 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // The plot and both scales, worked out once per drawing.
+    struct Scale {
+        QRectF plot;
+        double top;
+        double first, last; // seconds of the first and last point
+        double x(Time date) const;
+        double y(double value) const;
+    };
+    Scale scale() const;
     void selectAt(double x);
-    void paintSelection(QPainter& painter, std::size_t index);
+    void paintSelection(QPainter& painter, const Scale& scale, std::size_t index);
 
     std::vector<MetricPoint> points_;
     std::vector<ChartSeries> series_;

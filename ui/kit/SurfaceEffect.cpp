@@ -69,25 +69,45 @@ void SurfaceEffect::draw(QPainter* painter) {
     painter->translate(-centre + QPointF(0, -lift_));
 
     if (shadowColor_.alpha() > 0) {
-        // The shadow takes the shape of the surface: its opaque parts, coloured and blurred.
         const double margin = std::ceil(3 * shadowRadius_ * dpr + 2);
-        QImage mask(source.size() + QSize(int(2 * margin), int(2 * margin)),
-                    QImage::Format_ARGB32_Premultiplied);
-        mask.fill(Qt::transparent);
-        {
-            QPainter p(&mask);
-            QImage surface = source.toImage();
-            surface.setDevicePixelRatio(1);
-            p.drawImage(QPointF(margin, margin), surface);
-            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.fillRect(mask.rect(), shadowColor_);
-        }
-        QImage shadow = gaussianBlur(mask, shadowRadius_ * dpr);
-        shadow.setDevicePixelRatio(dpr);
+        const QImage shadow = shadowFor(source, dpr, margin);
         painter->drawImage(rect.topLeft() - QPointF(margin, margin) / dpr + shadowOffset_, shadow);
     }
     painter->drawPixmap(rect.topLeft(), source);
     painter->restore();
+}
+
+QImage SurfaceEffect::shadowFor(const QPixmap& source, double dpr, double margin) {
+    // The shadow takes the shape of the surface: its opaque parts, coloured and blurred. It is
+    // made again only when that shape, the shadow or the pixel ratio changes.
+    QImage surface = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    surface.setDevicePixelRatio(1);
+    quint64 key = 1469598103934665603ull;
+    auto mixIn = [&key](quint64 value) { key = (key ^ value) * 1099511628211ull; };
+    mixIn(quint64(surface.width()) << 32 | quint64(surface.height()));
+    mixIn(shadowColor_.rgba64());
+    mixIn(quint64(shadowRadius_ * 1000));
+    mixIn(quint64(dpr * 1000));
+    for (int y = 0; y < surface.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(surface.constScanLine(y));
+        for (int x = 0; x < surface.width(); ++x)
+            mixIn(qAlpha(line[x]));
+    }
+    if (key == cachedKey_ && !cachedShadow_.isNull()) return cachedShadow_;
+
+    QImage mask(surface.size() + QSize(int(2 * margin), int(2 * margin)),
+                QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter p(&mask);
+        p.drawImage(QPointF(margin, margin), surface);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(mask.rect(), shadowColor_);
+    }
+    cachedShadow_ = gaussianBlur(mask, shadowRadius_ * dpr);
+    cachedShadow_.setDevicePixelRatio(dpr);
+    cachedKey_ = key;
+    return cachedShadow_;
 }
 
 } // namespace vellicor

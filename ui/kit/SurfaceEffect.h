@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QGraphicsEffect>
+#include <QImage>
 #include <QPointF>
 
 namespace vellicor {
@@ -37,11 +38,17 @@ protected:
     void draw(QPainter* painter) override;
 
 private:
+    QImage shadowFor(const QPixmap& source, double dpr, double margin);
+
     QColor shadowColor_ = Qt::transparent;
     double shadowRadius_ = 0;
     QPointF shadowOffset_;
     double lift_ = 0;
     double scale_ = 1;
+    // The last shadow made, kept while the surface's outline and the shadow stay the same
+    // (a spinner or a new figure inside a button changes neither).
+    QImage cachedShadow_;
+    quint64 cachedKey_ = 0;
 };
 
 } // namespace vellicor

@@ -1,0 +1,183 @@
+#include "platform/PosixToolLauncher.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vellicor {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Called directly: the C library's declarations of these lack C linkage in some versions.
+int openPidfd(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+void terminate(pid_t pid, int pidfd) {
+    // Through the pidfd the signal can only reach this child, never a process that took its pid.
+    if (pidfd < 0 || ::syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0) != 0)
+        ::kill(pid, SIGTERM);
+}
+
+// Milliseconds until the deadline for poll(), rounded up so that poll never wakes early.
+int millisecondsUntil(Clock::time_point deadline) {
+    auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return ms > 60'000 ? 60'000 : static_cast<int>(ms);
+}
+
+bool reap(pid_t pid, int options) {
+    for (;;) {
+        pid_t r = ::waitpid(pid, nullptr, options);
+        if (r == pid) return true;
+        if (r < 0 && errno == EINTR) continue;
+        // ECHILD: somebody else reaped it (or children are reaped automatically).
+        return r < 0 && errno == ECHILD;
+    }
+}
+
+// Waits for the child to exit until the deadline; true once it is reaped.
+bool waitForExit(pid_t pid, int pidfd, Clock::time_point deadline) {
+    for (;;) {
+        if (reap(pid, WNOHANG)) return true;
+        int ms = millisecondsUntil(deadline);
+        if (ms == 0) return false;
+        if (pidfd >= 0) {
+            pollfd p{pidfd, POLLIN, 0};
+            if (::poll(&p, 1, ms) < 0 && errno != EINTR) return reap(pid, WNOHANG);
+        } else {
+            ::usleep(static_cast<useconds_t>(std::min(ms, 5) * 1000));
+        }
+    }
+}
+
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+};
+
+} // namespace
+
+bool PosixToolLauncher::isExecutable(const std::string& path) const {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<std::string> PosixToolLauncher::run(const std::string& path,
+                                                  const std::vector<std::string>& arguments,
+                                                  const std::vector<std::string>& environment,
+                                                  std::chrono::nanoseconds timeout) const {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+
+    SpawnSetup setup;
+    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+    // Descriptors are opened close-on-exec throughout the app, but a library may not be so
+    // careful, and the sampler keeps thousands open: close everything else in the child.
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+    // Signals the app blocks or ignores (a broken pipe, say) are the child's business again.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&setup.attributes, &none);
+    posix_spawnattr_setsigdefault(&setup.attributes, &all);
+    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const auto& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    pid_t pid = 0;
+    int rc = ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv.data(),
+                           envp.data());
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        return std::nullopt;
+    }
+    const Clock::time_point deadline = Clock::now() + timeout;
+    int pidfd = openPidfd(pid); // -1 on kernels without it: then waitpid is polled
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+
+    // Drain the pipe while waiting, so a child with much output never blocks on writing.
+    std::string output;
+    bool ended = false;
+    bool exited = false;
+    char buf[65536];
+    while (!(ended && exited)) {
+        int ms = millisecondsUntil(deadline);
+        if (ms == 0) break;
+        pollfd fds[2];
+        nfds_t n = 0;
+        if (!ended) fds[n++] = {out[0], POLLIN, 0};
+        if (!exited && pidfd >= 0) fds[n++] = {pidfd, POLLIN, 0};
+        if (!exited && pidfd < 0) ms = std::min(ms, 5);
+        if (::poll(fds, n, ms) < 0 && errno != EINTR) break;
+        if (!ended) {
+            for (;;) {
+                ssize_t got = ::read(out[0], buf, sizeof buf);
+                if (got > 0) {
+                    output.append(buf, static_cast<size_t>(got));
+                    continue;
+                }
+                if (got == 0)
+                    ended = true;
+                else if (errno == EINTR)
+                    continue;
+                else if (errno != EAGAIN)
+                    ended = true;
+                break;
+            }
+        }
+        if (!exited) exited = reap(pid, WNOHANG);
+    }
+    ::close(out[0]);
+
+    if (ended && exited) {
+        if (pidfd >= 0) ::close(pidfd);
+        return output;
+    }
+    if (!exited) {
+        // Timed out: ask it to end, give it a moment, and make sure it is reaped either way
+        // so that no zombie is left behind. An exited child is never signalled: its pid may
+        // already belong to another process.
+        terminate(pid, pidfd);
+        if (!waitForExit(pid, pidfd, Clock::now() + std::chrono::milliseconds(250))) {
+            try {
+                std::thread([pid] { reap(pid, 0); }).detach();
+            } catch (...) {
+            }
+        }
+    }
+    if (pidfd >= 0) ::close(pidfd);
+    return std::nullopt;
+}
+
+} // namespace vellicor

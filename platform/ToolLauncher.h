@@ -1,0 +1,31 @@
+#pragma once
+
+// Runs command-line tools as child processes: the one way the app starts another program.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellicor {
+
+class ToolLauncher {
+public:
+    virtual ~ToolLauncher() = default;
+
+    // True for an existing file that this user may execute.
+    virtual bool isExecutable(const std::string& path) const = 0;
+
+    // Runs the program at the absolute `path` with `arguments` (after the program itself) and
+    // exactly the `environment` given ("NAME=value" texts). Standard input is the null device,
+    // standard error is discarded, and no other descriptor of the app reaches the child.
+    // Returns the bytes the child wrote to standard output, once the output has ended and the
+    // child has exited; nothing when it could not be started or the time-out passed first,
+    // after which the child is sent SIGTERM and reaped.
+    virtual std::optional<std::string> run(const std::string& path,
+                                           const std::vector<std::string>& arguments,
+                                           const std::vector<std::string>& environment,
+                                           std::chrono::nanoseconds timeout) const = 0;
+};
+
+} // namespace vellicor

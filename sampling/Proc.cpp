@@ -1,0 +1,162 @@
+#include "sampling/Proc.h"
+
+#include "model/Text.h"
+#include "platform/LinuxProcessSource.h"
+#include "platform/PosixToolLauncher.h"
+#include "sampling/KernelValues.h"
+
+#include <cmath>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vellicor {
+
+namespace {
+
+ProcessSource& machine() {
+    // Keeps no descriptors between calls, so it is shared by every thread.
+    static LinuxProcessSource source;
+    return source;
+}
+
+const ToolLauncher& launcher() {
+    static const PosixToolLauncher launcher;
+    return launcher;
+}
+
+// The app's environment with the child's search path and no Homebrew self-update.
+std::vector<std::string> childEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry = *e;
+        if (entry.starts_with("PATH=") || entry.starts_with("HOMEBREW_NO_AUTO_UPDATE=")) continue;
+        env.emplace_back(entry);
+    }
+    env.push_back("PATH=" + std::string(Proc::childSearchPath));
+    env.push_back("HOMEBREW_NO_AUTO_UPDATE=1");
+    return env;
+}
+
+} // namespace
+
+const std::vector<std::string>& Proc::toolFolders() {
+    static const std::vector<std::string> folders = {
+        "/opt/homebrew/bin/",
+        "/home/linuxbrew/.linuxbrew/bin/",
+        "/usr/local/bin/",
+        "/usr/bin/",
+        "/usr/sbin/",
+        "/Applications/Docker.app/Contents/Resources/bin/",
+        "/bin/",
+        "/sbin/",
+        "/snap/bin/",
+    };
+    return folders;
+}
+
+std::optional<std::string> Proc::which(const std::string& tool) {
+    return which(tool, launcher());
+}
+
+std::optional<std::string> Proc::which(const std::string& tool, const ToolLauncher& launcher) {
+    for (const auto& folder : toolFolders()) {
+        std::string candidate = folder + tool;
+        if (launcher.isExecutable(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Proc::run(const std::string& path,
+                                     const std::vector<std::string>& arguments, double timeout) {
+    return run(path, arguments, timeout, launcher());
+}
+
+std::optional<std::string> Proc::run(const std::string& path,
+                                     const std::vector<std::string>& arguments, double timeout,
+                                     const ToolLauncher& launcher) {
+    if (!launcher.isExecutable(path)) return std::nullopt;
+    // A time-out that is not a positive number allows no time; a year is as good as forever.
+    double seconds = timeout > 0 ? std::min(timeout, 365.0 * 86400) : 0;
+    auto limit = std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9));
+    auto output = launcher.run(path, arguments, childEnvironment(), limit);
+    if (!output) return std::nullopt;
+    return sanitizeUtf8(*output);
+}
+
+std::optional<std::string> Proc::path(std::int32_t pid) {
+    return path(pid, machine());
+}
+std::optional<std::string> Proc::cwd(std::int32_t pid) {
+    return cwd(pid, machine());
+}
+std::optional<std::vector<std::string>> Proc::arguments(std::int32_t pid) {
+    return arguments(pid, machine());
+}
+std::optional<Proc::Usage> Proc::usage(std::int32_t pid) {
+    return usage(pid, machine());
+}
+std::optional<Proc::BSD> Proc::bsdInfo(std::int32_t pid) {
+    return bsdInfo(pid, machine());
+}
+std::vector<std::int32_t> Proc::allPIDs() {
+    return allPIDs(machine());
+}
+
+std::optional<std::string> Proc::path(std::int32_t pid, ProcessSource& source) {
+    auto raw = source.executablePath(pid);
+    if (!raw || raw->empty()) return std::nullopt;
+    return stringFromCBuffer(*raw);
+}
+
+std::optional<std::string> Proc::cwd(std::int32_t pid, ProcessSource& source) {
+    auto raw = source.workingFolder(pid);
+    if (!raw) return std::nullopt;
+    std::string text = stringFromCBuffer(*raw);
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+std::optional<std::vector<std::string>> Proc::arguments(std::int32_t pid, ProcessSource& source) {
+    auto block = source.commandLine(pid);
+    if (!block) return std::nullopt;
+    return argumentsFromBlock(*block);
+}
+
+std::optional<Proc::Usage> Proc::usage(std::int32_t pid, ProcessSource& source) {
+    auto c = source.counters(pid);
+    if (!c) return std::nullopt;
+    return Usage{c->cpuNanos * timebaseRatio(),
+                 c->footprint,
+                 c->peakFootprint,
+                 c->diskRead,
+                 c->diskWrite,
+                 c->energy};
+}
+
+std::optional<Proc::BSD> Proc::bsdInfo(std::int32_t pid, ProcessSource& source) {
+    auto b = source.basics(pid);
+    if (!b) return std::nullopt;
+    b->name = stringFromCBuffer(b->name);
+    return b;
+}
+
+std::vector<std::int32_t> Proc::allPIDs(ProcessSource& source) {
+    std::vector<std::int32_t> pids = source.pids();
+    std::erase_if(pids, [](std::int32_t pid) { return pid <= 0; });
+    return pids;
+}
+
+std::vector<std::string> Proc::argumentsFromBlock(std::string_view block) {
+    std::vector<std::string> texts;
+    size_t at = 0;
+    while (at < block.size()) {
+        size_t end = block.find('\0', at);
+        if (end == std::string_view::npos) end = block.size();
+        texts.push_back(stringFromCBuffer(block.substr(at, end - at)));
+        at = end + 1;
+    }
+    return texts;
+}
+
+} // namespace vellicor

@@ -1,0 +1,141 @@
+#include "platform/ProcFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace vellicor;
+
+namespace {
+
+std::string statLine(std::string_view head) {
+    // Fields after the name: state ppid ... utime(14) stime(15) ... threads(20) ... start(22).
+    return std::string(head) +
+           " S 77 1 1 0 -1 4194304 10 0 0 0 250 50 0 0 20 0 3 0 5000 1000 200 0 0 0 0 0\n";
+}
+
+} // namespace
+
+TEST(ProcFiles, StatTable) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> name; // absent: no record
+    };
+    const Case cases[] = {
+        {statLine("4242 (editor)"), "editor"},
+        // A name may hold blanks and parentheses: it runs to the last ")".
+        {statLine("4242 (a) (b c)"), "a) (b c"},
+        {statLine("4242 ()"), ""},
+        {"4242 (editor) S 77 1 1 0\n", std::nullopt},                 // cut short
+        {"4242 editor S 77 1 1 0 -1 4194304 10 0 0\n", std::nullopt}, // no parentheses
+        {statLine("4242 (x)").replace(9, 1, "SS"), std::nullopt},     // state not one letter
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto st = parseProcStat(c.text);
+        ASSERT_EQ(st.has_value(), c.name.has_value());
+        if (!st) continue;
+        EXPECT_EQ(st->name, *c.name);
+        EXPECT_EQ(st->state, 'S');
+        EXPECT_EQ(st->ppid, 77);
+        EXPECT_EQ(st->userTicks, 250u);
+        EXPECT_EQ(st->systemTicks, 50u);
+        EXPECT_EQ(st->threads, 3);
+        EXPECT_EQ(st->startTicks, 5000u);
+    }
+}
+
+TEST(ProcFiles, StatmIoAndStatusTables) {
+    auto statm = parseProcStatm("50000 3000 1000 100 0 2000 0\n");
+    ASSERT_TRUE(statm);
+    EXPECT_EQ(statm->residentPages, 3000u);
+    EXPECT_EQ(statm->sharedPages, 1000u);
+    EXPECT_FALSE(parseProcStatm("50000 3000\n"));
+    EXPECT_FALSE(parseProcStatm("a b c d e f g\n"));
+
+    const std::string io = "rchar: 99\nwchar: 88\nsyscr: 1\nsyscw: 2\nread_bytes: 4096\n"
+                           "write_bytes: 8192\ncancelled_write_bytes: 0\n";
+    auto parsed = parseProcIo(io);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->readBytes, 4096u); // storage bytes, not rchar
+    EXPECT_EQ(parsed->writeBytes, 8192u);
+    EXPECT_FALSE(parseProcIo("rchar: 99\nread_bytes: 4096\n"));
+
+    struct StatusCase {
+        std::string text;
+        std::optional<std::uint32_t> uid;
+        std::optional<std::uint64_t> peak;
+    };
+    const StatusCase statuses[] = {
+        {"Name:\tx\nUid:\t1001\t1000\t1000\t1000\nVmHWM:\t   16000 kB\n", 1000, 16000u * 1024},
+        {"Name:\tx\nUid:\t0\t0\t0\t0\n", 0, std::nullopt}, // kernel threads have no VmHWM
+        {"Name:\tUid: 5\nVmHWM:\t12 MB\n", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : statuses) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseStatusUid(c.text), c.uid);
+        EXPECT_EQ(parseStatusPeak(c.text), c.peak);
+    }
+
+    EXPECT_EQ(parseBootTime("cpu 1 2 3\nintr 0\nbtime 1700000000\nprocesses 9\n"), 1700000000);
+    EXPECT_FALSE(parseBootTime("cpu 1 2 3\n"));
+}
+
+TEST(ProcFiles, DesktopUnitCgroupTable) {
+    const std::string app = "/user.slice/user-1000.slice/user@1000.service/app.slice/";
+    struct Case {
+        std::string text;
+        std::optional<std::string> path;
+        bool unified = true;
+    };
+    const Case cases[] = {
+        {"0::" + app + "app-gnome-firefox-4242.scope\n", app + "app-gnome-firefox-4242.scope"},
+        // Sub-groups a unit makes stay in it.
+        {"0::" + app + "app-org.kde.konsole@x1.service/tab-3\n",
+         app + "app-org.kde.konsole@x1.service"},
+        {"0::" + app + "snap.firefox.firefox-0b3c4e2a-1111-2222-3333-444455556666.scope\n",
+         app + "snap.firefox.firefox-0b3c4e2a-1111-2222-3333-444455556666.scope"},
+        // Not app units: a login session, a terminal tab, a system service, the app slice.
+        {"0::/user.slice/user-1000.slice/session-2.scope\n", std::nullopt},
+        {"0::" + app + "app-org.gnome.Terminal.slice/vte-spawn-1a2b.scope\n", std::nullopt},
+        {"0::/system.slice/cron.service\n", std::nullopt},
+        {"0::/\n", std::nullopt},
+        // Hybrid and legacy machines: systemd's named hierarchy.
+        {"12:pids:/\n1:name=systemd:" + app + "app-gnome-gimp-77.scope\n0::/\n",
+         app + "app-gnome-gimp-77.scope", false},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto unit = desktopUnitCgroup(c.text);
+        ASSERT_EQ(unit.has_value(), c.path.has_value());
+        if (!unit) continue;
+        EXPECT_EQ(unit->path, *c.path);
+        EXPECT_EQ(unit->unified, c.unified);
+    }
+}
+
+TEST(ProcFiles, AppIdsOfUnitTable) {
+    using Ids = std::vector<std::string>;
+    struct Case {
+        std::string unit;
+        Ids ids;
+    };
+    const Case cases[] = {
+        {"app-gnome-firefox\\x2desr-4242.scope", {"gnome", "firefox-esr", "4242"}},
+        {"app-flatpak-org.mozilla.firefox-12345.scope",
+         {"flatpak", "org.mozilla.firefox", "12345"}},
+        {"app-org.kde.konsole@0a1b2c.service", {"org.kde.konsole"}},
+        {"app-org.gnome.Nautilus.service", {"org.gnome.Nautilus"}},
+        {"snap.firefox.firefox-0b3c4e2a-1111-2222-3333-444455556666.scope", {"firefox_firefox"}},
+        {"snap.code.code-url-handler.0b3c4e2a-1111-2222-3333-444455556666.scope",
+         {"code_code-url-handler"}},
+        {"snap.nodot.scope", {}},
+        {"session-2.scope", {}},
+        {"app-gnome-x.slice", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        EXPECT_EQ(appIdsOfUnit(c.unit), c.ids);
+    }
+}
