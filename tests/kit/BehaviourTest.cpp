@@ -254,6 +254,13 @@ TEST(GradientButton, BusyShowsTheSpinnerAndTakesNoClicks) {
     button.setBusy(false);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 16));
     EXPECT_EQ(clicks, 1);
+    // An "&" in a title is text, never a keyboard shortcut.
+    GradientButton docker(QStringLiteral("Docker & Homebrew"), std::nullopt,
+                          Palette::brandGradient());
+    ActionTile tile(QStringLiteral("Docker & Homebrew"), QStringLiteral("x"),
+                    QStringLiteral("hammer"), Palette::indigo());
+    EXPECT_TRUE(docker.shortcut().isEmpty());
+    EXPECT_TRUE(tile.shortcut().isEmpty());
     // Its glow is the brand's mint whatever the gradient.
     auto* effect = qobject_cast<SurfaceEffect*>(button.graphicsEffect());
     ASSERT_NE(effect, nullptr);

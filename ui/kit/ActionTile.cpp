@@ -43,7 +43,9 @@ ActionTile::ActionTile(const QString& title, const QString& subtitle, const QStr
                        QWidget* parent)
     : QAbstractButton(parent), title_(title), subtitle_(subtitle), icon_(icon), color_(color),
       shortcut_(std::move(shortcut)), live_(live), animation_(new QVariantAnimation(this)) {
-    setText(title);
+    // The title is drawn here; the button's own text serves accessibility, with every "&"
+    // doubled so Qt never reads one as a shortcut marker.
+    setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);

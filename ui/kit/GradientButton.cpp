@@ -46,7 +46,9 @@ GradientButton::GradientButton(const QString& title, std::optional<QString> icon
                                KitGradient gradient, QWidget* parent)
     : QAbstractButton(parent), title_(title), icon_(std::move(icon)),
       gradient_(std::move(gradient)), spinner_(new QVariantAnimation(this)) {
-    setText(title);
+    // The title is drawn here; the button's own text serves accessibility, with every "&"
+    // doubled so Qt never reads one as a shortcut marker.
+    setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
