@@ -1,5 +1,7 @@
 #include "model/Text.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/coll.h>
@@ -128,6 +130,30 @@ std::size_t graphemeCount(std::string_view text) {
     for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next())
         ++count;
     return count;
+}
+
+std::string graphemePrefix(std::string_view text, std::size_t count) {
+    if (isAscii(text)) {
+        // As graphemeCount counts: "\r\n" is one character.
+        std::size_t at = 0;
+        for (std::size_t n = 0; n < count && at < text.size(); ++n)
+            at += (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ? 2 : 1;
+        return std::string(text.substr(0, at));
+    }
+    icu::UnicodeString u = toUnicode(text);
+    int32_t end = u.length();
+    if (icu::BreakIterator* it = threadCharacterIterator()) {
+        it->setText(u);
+        int32_t p = it->first();
+        for (std::size_t n = 0; n < count && p != icu::BreakIterator::DONE; ++n)
+            p = it->next();
+        if (p != icu::BreakIterator::DONE) end = p;
+    } else {
+        end = u.moveIndex32(0, static_cast<int32_t>(std::min<std::size_t>(count, INT32_MAX)));
+    }
+    std::string out;
+    u.tempSubString(0, end).toUTF8String(out);
+    return out;
 }
 
 } // namespace vellicor

@@ -23,4 +23,7 @@ int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b);
 // The number of user-perceived characters (extended grapheme clusters) of the text.
 std::size_t graphemeCount(std::string_view text);
 
+// The first `count` user-perceived characters of the text (all of it when it has fewer).
+std::string graphemePrefix(std::string_view text, std::size_t count);
+
 } // namespace vellicor

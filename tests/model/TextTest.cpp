@@ -47,3 +47,24 @@ TEST(Text, GraphemeCount) {
     for (const auto& [text, n] : cases)
         EXPECT_EQ(graphemeCount(text), n) << text;
 }
+
+TEST(Text, GraphemePrefixNeverSplitsACharacter) {
+    struct Case {
+        std::string text;
+        size_t count;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {"abcdef", 3, "abc"},
+        {"ab", 5, "ab"},
+        {"a\r\nb", 2, "a\r\n"},
+        {"cafe\xCC\x81s", 4, "cafe\xCC\x81"}, // the accent stays with its letter
+        {"x\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBDy", 2, "x\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", 0, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(graphemePrefix(c.text, c.count), c.prefix) << c.text;
+        EXPECT_EQ(graphemeCount(graphemePrefix(c.text, c.count)),
+                  std::min(c.count, graphemeCount(c.text)));
+    }
+}
