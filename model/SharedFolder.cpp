@@ -9,13 +9,13 @@
 
 namespace vellicor {
 
+namespace {
+
 std::filesystem::path homeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
     return "/tmp";
 }
-
-namespace {
 
 std::filesystem::path dataHome() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return xdg;
@@ -37,6 +37,10 @@ void createFolders(const std::filesystem::path& folder) {
 }
 
 } // namespace
+
+std::filesystem::path userHomeFolder() {
+    return homeFolder();
+}
 
 std::filesystem::path sharedFolderURL() {
     auto folder = dataHome() / "Vellicor";

@@ -10,7 +10,7 @@
 namespace vellicor {
 
 // The user's home folder: $HOME when set, else the password database's entry.
-std::filesystem::path homeFolder();
+std::filesystem::path userHomeFolder();
 
 std::filesystem::path sharedFolderURL();
 

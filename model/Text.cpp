@@ -134,26 +134,38 @@ std::size_t graphemeCount(std::string_view text) {
 
 std::string graphemePrefix(std::string_view text, std::size_t count) {
     if (isAscii(text)) {
-        // As graphemeCount counts: "\r\n" is one character.
-        std::size_t at = 0;
-        for (std::size_t n = 0; n < count && at < text.size(); ++n)
+        // Every ASCII byte is one character except "\r\n", which is one.
+        size_t at = 0;
+        for (size_t n = 0; n < count && at < text.size(); ++n)
             at += (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ? 2 : 1;
         return std::string(text.substr(0, at));
     }
     icu::UnicodeString u = toUnicode(text);
-    int32_t end = u.length();
-    if (icu::BreakIterator* it = threadCharacterIterator()) {
+    icu::BreakIterator* it = threadCharacterIterator();
+    int32_t end = 0;
+    if (it) {
         it->setText(u);
-        int32_t p = it->first();
-        for (std::size_t n = 0; n < count && p != icu::BreakIterator::DONE; ++n)
-            p = it->next();
-        if (p != icu::BreakIterator::DONE) end = p;
+        end = it->first();
+        for (size_t n = 0; n < count; ++n) {
+            int32_t next = it->next();
+            if (next == icu::BreakIterator::DONE) break;
+            end = next;
+        }
     } else {
-        end = u.moveIndex32(0, static_cast<int32_t>(std::min<std::size_t>(count, INT32_MAX)));
+        end = u.moveIndex32(0, static_cast<int32_t>(std::min<size_t>(count, INT32_MAX)));
     }
     std::string out;
     u.tempSubString(0, end).toUTF8String(out);
     return out;
+}
+
+bool caseInsensitiveContains(std::string_view text, std::string_view needle) {
+    if (needle.empty()) return false;
+    icu::UnicodeString haystack = toUnicode(text);
+    icu::UnicodeString pattern = toUnicode(needle);
+    haystack.foldCase();
+    pattern.foldCase();
+    return haystack.indexOf(pattern) >= 0;
 }
 
 } // namespace vellicor

@@ -26,4 +26,8 @@ std::size_t graphemeCount(std::string_view text);
 // The first `count` user-perceived characters of the text (all of it when it has fewer).
 std::string graphemePrefix(std::string_view text, std::size_t count);
 
+// True when `needle` occurs in `text` with letters compared without regard to case (full
+// Unicode case folding). An empty needle is never found.
+bool caseInsensitiveContains(std::string_view text, std::string_view needle);
+
 } // namespace vellicor

@@ -94,7 +94,7 @@ std::optional<std::string> projectName(const std::string& directory, const std::
 }
 
 std::optional<std::string> projectName(const std::string& directory) {
-    return projectName(directory, homeFolder().string());
+    return projectName(directory, userHomeFolder().string());
 }
 
 bool listeningPortPrecedes(const ListeningPort& a, const ListeningPort& b) {

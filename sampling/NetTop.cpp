@@ -1,6 +1,7 @@
 #include "sampling/NetTop.h"
 
 #include "platform/LinuxProcessTraffic.h"
+#include "platform/TextFields.h"
 #include "sampling/ProbeContext.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ NetTop::Counters NetTop::parseCounters(std::string_view output) {
     auto lines = nonEmptyLines(output);
     // The first line is a header.
     for (size_t i = 1; i < lines.size(); ++i) {
-        auto fields = splitKeepingEmpty(lines[i], ",");
+        auto fields = splitOn(lines[i], ',');
         if (fields.size() < 3) continue;
         // "name.pid": the name may hold dots itself.
         size_t dot = fields[0].rfind('.');

@@ -22,21 +22,16 @@ namespace vellicor {
 struct ProbeContext {
     ProcessSource& processes = Proc::machineProcesses();
     const ToolLauncher& tools = Proc::machineTools();
-    std::string home = homeFolder().string();
+    std::string home = userHomeFolder().string();
     std::uint32_t uid = ::getuid();
 };
 
 // The lines of a tool's output: split at line feeds, empty lines dropped.
 std::vector<std::string_view> nonEmptyLines(std::string_view text);
 
-// The pieces of a text between the separators, empty pieces kept.
-std::vector<std::string_view> splitKeepingEmpty(std::string_view text, std::string_view separator);
-
-// The words of a line: split at blanks and tabs, empty pieces dropped.
-std::vector<std::string_view> words(std::string_view text);
-
-// A whole decimal number: digits only, after one optional sign ("+" only for the unsigned
-// form); absent when anything else is in the text or the value does not fit.
+// A whole decimal number as tool output writes it: digits only, after one optional sign ("+"
+// only for the unsigned form); absent when anything else is in the text or the value does not
+// fit.
 std::optional<std::int32_t> parseInt32(std::string_view text);
 std::optional<std::int64_t> parseInt64(std::string_view text);
 std::optional<std::uint64_t> parseUInt64(std::string_view text);

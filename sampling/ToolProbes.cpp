@@ -1,5 +1,7 @@
 #include "sampling/ToolProbes.h"
 
+#include "platform/TextFields.h"
+
 #include <nlohmann/json.hpp>
 
 namespace vellicor {
@@ -16,6 +18,17 @@ std::string textOf(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
     if (it == object.end() || !it->is_string()) return "";
     return it->get<std::string>();
+}
+
+// The pieces between the separators, empty pieces kept.
+std::vector<std::string_view> splitAt(std::string_view text, std::string_view separator) {
+    std::vector<std::string_view> pieces;
+    for (;;) {
+        size_t end = text.find(separator);
+        pieces.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) return pieces;
+        text.remove_prefix(end + separator.size());
+    }
 }
 
 std::string joined(const std::vector<std::string_view>& pieces, size_t from) {
@@ -57,9 +70,9 @@ std::optional<std::vector<BrewPackage>> brewPackages(const ProbeContext& context
     // "wget (1.21.3) < 1.21.4": the name is the first word before the separator.
     std::map<std::string, std::string> newer;
     for (std::string_view line : nonEmptyLines(outdated)) {
-        auto parts = splitKeepingEmpty(line, " < ");
+        auto parts = splitAt(line, " < ");
         if (parts.size() != 2) continue;
-        auto names = words(parts[0]);
+        auto names = splitWords(parts[0]);
         if (names.empty()) continue;
         newer[std::string(names[0])] = std::string(parts[1]);
     }
@@ -78,7 +91,7 @@ std::vector<BrewPackage> parseBrewList(const std::vector<std::string>& arguments
     std::string output = Proc::run(brew, arguments, brewListTimeout, context.tools).value_or("");
     std::vector<BrewPackage> packages;
     for (std::string_view line : nonEmptyLines(output)) {
-        auto pieces = words(line);
+        auto pieces = splitWords(line);
         if (pieces.empty()) continue;
         std::string name(pieces[0]);
         std::optional<std::string> outdated;

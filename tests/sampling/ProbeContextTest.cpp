@@ -36,14 +36,10 @@ TEST(ProbeText, WholeDecimalNumbers) {
     }
 }
 
-TEST(ProbeText, LinesWordsAndPieces) {
+TEST(ProbeText, LinesAndPathComponents) {
     using Views = std::vector<std::string_view>;
     EXPECT_EQ(nonEmptyLines("a\n\nb\n"), (Views{"a", "b"}));
     EXPECT_EQ(nonEmptyLines(""), Views{});
-    EXPECT_EQ(splitKeepingEmpty("a,,b,", ","), (Views{"a", "", "b", ""}));
-    EXPECT_EQ(splitKeepingEmpty("x < 1 < 2", " < "), (Views{"x", "1", "2"}));
-    EXPECT_EQ(words("  node 20.1.0\t 20.2.0 "), (Views{"node", "20.1.0", "20.2.0"}));
-    EXPECT_EQ(words("   "), Views{});
 
     const std::pair<std::string, std::string> components[] = {
         {"/usr/bin/git", "git"}, {"/a/b/", "b"}, {"/", "/"}, {"git", "git"}, {"", ""}};
