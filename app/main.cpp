@@ -6,6 +6,8 @@
 #include "platform/BundleIdentity.h"
 #include "sampling/Monitor.h"
 #include "sampling/Prefs.h"
+#include "ui/kit/BrandMark.h"
+#include "ui/kit/Fonts.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QString::fromUtf8(appName));
     QApplication::setDesktopFileName(QString::fromUtf8(bundleIdentifier));
     QApplication app(argc, argv);
+    setUpKit();
+    app.setWindowIcon(brandIcon());
     // Closing the last window leaves the app running in the tray.
     app.setQuitOnLastWindowClosed(false);
 

@@ -6,7 +6,10 @@
 #include "platform/BundleIdentity.h"
 #include "platform/FileSystem.h"
 #include "platform/LinuxProcessSignals.h"
+#include "sampling/AgentSessions.h"
 #include "sampling/ListSorts.h"
+#include "sampling/ListeningPorts.h"
+#include "sampling/NetTop.h"
 #include "sampling/Prefs.h"
 #include "sampling/SamplerEngine.h"
 #include "sampling/SerialQueue.h"
@@ -48,6 +51,7 @@ Monitor& Monitor::shared() {
     // Never destroyed: timers and queued results may still refer to it while the program exits.
     static Monitor* monitor =
         new Monitor({.engine = std::make_unique<SamplerEngine>(),
+                     .netTop = std::make_unique<NetTop>(),
                      .processSignals = std::make_unique<LinuxProcessSignals>(),
                      .prefs = &Prefs::shared()});
     return *monitor;
@@ -55,7 +59,8 @@ Monitor& Monitor::shared() {
 
 Monitor::Monitor(Parts parts)
     : snapshot_(Snapshot::empty()), engine_(std::move(parts.engine)),
-      signals_(std::move(parts.processSignals)), prefs_(*parts.prefs),
+      netTop_(std::move(parts.netTop)), signals_(std::move(parts.processSignals)),
+      prefs_(*parts.prefs), probes_(parts.probes),
       slowQueue_(std::make_unique<SerialQueue>(std::string(bundleIdentifierPrefix) + ".slow")) {}
 
 Monitor::~Monitor() {
@@ -152,7 +157,7 @@ void Monitor::apply(Snapshot snapshot) {
 void Monitor::slowTick() {
     // One step at a time: a step still busy with slow tools makes this firing a no-op, so two
     // steps never work at once and an older step never publishes over a newer one.
-    if (slowQueue_->busy()) return;
+    if (slowStepRunning()) return;
     Snapshot copy = snapshot_;
     const bool perAppNetwork = prefs_.perAppNetwork();
     slowQueue_->async([this, perAppNetwork, copy = std::move(copy)]() mutable {
@@ -160,11 +165,23 @@ void Monitor::slowTick() {
     });
 }
 
+bool Monitor::slowStepRunning() const {
+    return slowQueue_->busy();
+}
+
 void Monitor::refreshShared(bool perAppNetwork, Snapshot snapshot) {
-    (void)perAppNetwork; // read by the per-app network sampling of this step
-    std::vector<ListeningPort> ports;
-    std::vector<AgentSession> agents;
+    if (perAppNetwork) {
+        // Handed over whole, also when empty (the counters could not be read): the collector
+        // then shows no traffic until a later step succeeds. Set between two samples.
+        SamplerEngine& engine = *engine_;
+        engine.queue().async([&engine, rates = netTop_->sample()]() mutable {
+            engine.processes().networkRates = std::move(rates);
+        });
+    }
+    auto ports = listeningPorts(cpuByProcess(snapshot.processes), probes_);
+    auto agents = agentSessions(snapshot.processes, probes_);
     writeShared(std::move(snapshot), ports, agents);
+    // The file first, then the Monitor's own lists.
     QMetaObject::invokeMethod(
         this,
         [this, ports = std::move(ports), agents = std::move(agents)]() mutable {

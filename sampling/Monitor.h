@@ -19,6 +19,7 @@
 #include "model/SharedSnapshot.h"
 #include "model/Snapshot.h"
 #include "sampling/MenuMetric.h"
+#include "sampling/ProbeContext.h"
 
 #include <QObject>
 #include <cstdint>
@@ -32,6 +33,7 @@ class QTimer;
 
 namespace vellicor {
 
+class NetTop;
 class Prefs;
 class ProcessSignals;
 class SamplerEngine;
@@ -40,12 +42,15 @@ class SerialQueue;
 class Monitor : public QObject {
     Q_OBJECT
 public:
-    // What a Monitor works with. The app's own are this machine's engine, Linux signals and the
-    // shared settings; tests hand in fakes.
+    // What a Monitor works with. The app's own are this machine's engine and per-app network
+    // sampler, Linux signals, the shared settings and the probes' view of this machine; tests
+    // hand in fakes.
     struct Parts {
         std::unique_ptr<SamplerEngine> engine;
+        std::unique_ptr<NetTop> netTop; // used by the five-second step alone
         std::unique_ptr<ProcessSignals> processSignals;
         Prefs* prefs = nullptr; // the settings read for the interval and the five-second step
+        ProbeContext probes;    // where the ports and agents probes look
     };
 
     // Length limit of `points`: 15 minutes at the default interval of 2 seconds.
@@ -133,6 +138,8 @@ public:
     SamplerEngine& engine() { return *engine_; }
     const QTimer* sampleTimer() const { return timer_; }
     const QTimer* slowTimer() const { return slowTimer_; }
+    // True while a five-second step is queued or running on its worker.
+    bool slowStepRunning() const;
 
 signals:
     void snapshotChanged();
@@ -142,8 +149,9 @@ signals:
     void startedChanged();
 
 private:
-    // The five-second step's work, on its worker: write the file, then publish on the main
-    // thread.
+    // The five-second step's work, on its worker: per-app network rates (handed to the
+    // process collector through the sampling queue), listening ports, agent sessions, the
+    // file, then ports and agents published on the main thread.
     void refreshShared(bool perAppNetwork, Snapshot snapshot);
 
     Snapshot snapshot_;
@@ -153,9 +161,11 @@ private:
     bool started_ = false;
 
     std::unique_ptr<SamplerEngine> engine_;
+    std::unique_ptr<NetTop> netTop_;
     std::unique_ptr<ProcessSignals> signals_;
     Prefs& prefs_;
-    // Declared after the engine: it is stopped first.
+    ProbeContext probes_;
+    // Declared after what its steps use: it is stopped first.
     std::unique_ptr<SerialQueue> slowQueue_;
     QTimer* timer_ = nullptr;
     QTimer* slowTimer_ = nullptr;

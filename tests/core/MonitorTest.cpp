@@ -9,13 +9,16 @@
 #include "fakes/FakePowerSources.h"
 #include "fakes/FakeProcessSignals.h"
 #include "fakes/FakeProcessSource.h"
+#include "fakes/FakeProcessTraffic.h"
 #include "fakes/FakeProcessorCounters.h"
 #include "fakes/FakeSMCTransport.h"
 #include "fakes/FakeSettingsStore.h"
 #include "fakes/FakeThermalState.h"
+#include "fakes/FakeToolLauncher.h"
 #include "model/JsonCodec.h"
 #include "model/SharedFolder.h"
 #include "platform/FileSystem.h"
+#include "sampling/NetTop.h"
 #include "sampling/Prefs.h"
 #include "sampling/SamplerEngine.h"
 
@@ -79,12 +82,17 @@ public:
     std::uint64_t clockNanos() override { return inner.clockNanos(); }
 };
 
-// A Monitor over fakes: an engine with one process, signals into a table, settings in memory
-// whose interval setter reschedules this Monitor's timer.
+// A Monitor over fakes: an engine with one process, network counters and a clock for the
+// per-app network sampler, probes that see their own process table and tools, signals into a
+// table, settings in memory whose interval setter reschedules this Monitor's timer.
 struct Rig {
     CountingSource source;
     FakeInstalledApps apps;
     FakeSettingsStore store;
+    FakeProcessTraffic traffic;
+    std::atomic<std::int64_t> netSeconds{1'700'000'000};
+    FakeProcessSource probeProcesses;
+    FakeToolLauncher tools;
     FakeProcessSignals* signaller = nullptr;
     std::unique_ptr<Prefs> prefs;
     std::unique_ptr<Monitor> monitor;
@@ -119,10 +127,31 @@ struct Rig {
 
         auto fakeSignals = std::make_unique<FakeProcessSignals>();
         signaller = fakeSignals.get();
+        auto netTop = std::make_unique<NetTop>(
+            traffic, [this] { return Time{} + std::chrono::seconds(netSeconds.load()); });
         monitor = std::make_unique<Monitor>(
             Monitor::Parts{.engine = std::make_unique<SamplerEngine>(std::move(c)),
+                           .netTop = std::move(netTop),
                            .processSignals = std::move(fakeSignals),
-                           .prefs = prefs.get()});
+                           .prefs = prefs.get(),
+                           .probes = ProbeContext{probeProcesses, tools, "/home/dev", 501}});
+    }
+
+    // One five-second step, run to its end and published.
+    void step() {
+        monitor->slowTick();
+        EXPECT_TRUE(waitFor([&] { return !monitor->slowStepRunning(); }));
+        QCoreApplication::processEvents();
+    }
+
+    // One sample, published.
+    const Snapshot& sample() {
+        const auto before = monitor->snapshot().date;
+        source.inner.clock += 2'000'000'000;
+        monitor->tick();
+        EXPECT_TRUE(waitFor([&] { return !monitor->busy(); }));
+        EXPECT_NE(monitor->snapshot().date, before);
+        return monitor->snapshot();
     }
 
     // Holds the sampling queue until the returned promise is kept.
@@ -412,4 +441,87 @@ TEST(Monitor, FirstSnapshotFileAfterTheStartHoldsTheEmptySnapshot) {
         auto next = decodeJson<SharedSnapshot>(readFile(file).value_or(""));
         return next && next->snapshot.processes.size() == 1;
     }));
+}
+
+TEST(Monitor, FiveSecondStepHandsPerAppNetworkRatesToTheNextSamples) {
+    Rig rig;
+    auto netOf = [](const Snapshot& s) {
+        return s.apps.empty() ? std::pair{-1.0, -1.0}
+                              : std::pair{s.apps[0].netIn, s.apps[0].netOut};
+    };
+    rig.traffic.text = "time,bytes_in,bytes_out\ntool.10,1000,2000\n";
+    rig.step(); // the first counters give no rates yet
+    rig.netSeconds += 5;
+    rig.traffic.text = "time,bytes_in,bytes_out\ntool.10,6000,12000\n";
+    rig.step();
+    EXPECT_EQ(rig.traffic.reports, 2);
+    EXPECT_EQ(netOf(rig.sample()), (std::pair{1000.0, 2000.0}));
+
+    // Switched off: no counters are read and the last rates stay in use.
+    rig.prefs->setPerAppNetwork(false);
+    rig.step();
+    EXPECT_EQ(rig.traffic.reports, 2);
+    EXPECT_EQ(netOf(rig.sample()), (std::pair{1000.0, 2000.0}));
+
+    // Switched on again, the counters cannot be read: the empty rates replace the old ones.
+    rig.prefs->setPerAppNetwork(true);
+    rig.traffic.text.reset();
+    rig.step();
+    EXPECT_EQ(netOf(rig.sample()), (std::pair{0.0, 0.0}));
+}
+
+TEST(Monitor, FiveSecondStepSkipsFiringsWhileAStepStillRuns) {
+    Rig rig;
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    std::atomic<int> entered{0};
+    rig.traffic.during = [&] {
+        ++entered;
+        held.wait();
+    };
+    rig.monitor->slowTick();
+    ASSERT_TRUE(waitFor([&] { return entered == 1; }));
+    rig.monitor->slowTick(); // the step is stuck in the network counters: both dropped
+    rig.monitor->slowTick();
+    release.set_value();
+    ASSERT_TRUE(waitFor([&] { return !rig.monitor->slowStepRunning(); }));
+    EXPECT_EQ(rig.traffic.reports, 1);
+
+    rig.traffic.during = nullptr;
+    rig.step(); // done: the next firing runs
+    EXPECT_EQ(rig.traffic.reports, 2);
+}
+
+TEST(Monitor, FiveSecondStepPublishesListeningPortsAfterWritingThemToTheFile) {
+    Rig rig;
+    FakeProcess server;
+    server.basics = ProcessBasics{1, 501, "node", Time{} + 1'700'000'000s};
+    server.path = "/home/dev/.local/bin/node";
+    server.cwd = "/home/dev/web";
+    rig.probeProcesses.add(10, server);
+    rig.tools.executables = {"/usr/sbin/lsof", "/usr/bin/lsof"};
+    rig.tools.output = "p10\ncnode\nn*:5173\n";
+    Snapshot s = Snapshot::empty();
+    ProcessUsage busy;
+    busy.pid = 10;
+    busy.cpu = 40;
+    busy.memory = 1;
+    s.processes = {busy};
+    rig.monitor->apply(s);
+    int changes = 0;
+    QObject::connect(rig.monitor.get(), &Monitor::portsChanged, [&] { ++changes; });
+
+    rig.step();
+    ASSERT_EQ(rig.monitor->ports().size(), 1u);
+    const ListeningPort& port = rig.monitor->ports()[0];
+    EXPECT_EQ(port.id(), "10:5173");
+    EXPECT_EQ(port.address, "all interfaces");
+    EXPECT_FALSE(port.idle); // from the snapshot's CPU
+    auto shared =
+        decodeJson<SharedSnapshot>(readFile(sharedFolderURL() / "snapshot.json").value_or(""));
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->ports, rig.monitor->ports());
+
+    rig.step(); // the same ports again: nothing to tell
+    EXPECT_EQ(changes, 1);
 }
