@@ -59,6 +59,55 @@ std::vector<std::string> listFolder(const std::filesystem::path& folder) {
     return names;
 }
 
+namespace {
+
+bool writeAll(int fd, std::string_view content) {
+    const char* p = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool appendLine(const std::filesystem::path& path, std::string_view line, mode_t mode) {
+    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0)
+            ::fchmod(fd, mode); // not narrowed by the umask
+        else if (errno == EEXIST)
+            fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    }
+    if (fd < 0) return false;
+    bool ok = true;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ok = false;
+    } else if (st.st_size > 0) {
+        char last = 0;
+        ssize_t n;
+        do {
+            n = ::pread(fd, &last, 1, st.st_size - 1);
+        } while (n < 0 && errno == EINTR);
+        if (n != 1)
+            ok = false;
+        else if (last != '\n')
+            ok = writeAll(fd, "\n");
+    }
+    if (ok) ok = writeAll(fd, line);
+    if (::close(fd) != 0) ok = false;
+    return ok;
+}
+
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view content, mode_t mode) {
     thread_local std::mt19937_64 rng{std::random_device{}()};
     std::filesystem::path temp = path;
