@@ -3,6 +3,7 @@
 #include "model/JsonCodec.h"
 #include "model/SharedFolder.h"
 #include "platform/FileSystem.h"
+#include "sampling/AppBucketDecoder.h"
 #include "sampling/LocalCalendar.h"
 #include "sampling/Prefs.h"
 
@@ -169,28 +170,18 @@ std::vector<AppSample> AppHistoryStore::topSamples(const std::vector<AppSample>&
 // ---- reading back ---------------------------------------------------------------------
 
 std::vector<AppBucket> AppHistoryStore::parseDay(std::string_view text) {
-    std::vector<AppBucket> buckets;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        if (line.empty()) continue;
-        // A line cut off by a crash, a damaged one or one of another shape is skipped alone.
-        if (auto bucket = decodeJson<AppBucket>(line, DateForm::secondsSince1970))
-            buckets.push_back(std::move(*bucket));
-    }
-    return buckets;
+    AppBucketDecoder decoder;
+    return decoder.decodeLines(std::string(text));
 }
 
 std::vector<AppBucket> AppHistoryStore::load(Time since) const {
     std::vector<AppBucket> kept;
+    AppBucketDecoder decoder;
     const fs::path folder = folder_();
     std::optional<Time> day = LocalCalendar::startOfDay(since);
     while (day && *day <= clock_()) {
         if (auto text = readFile(dayFile(folder, *day))) {
-            for (auto& bucket : parseDay(*text))
+            for (auto& bucket : decoder.decodeLines(std::move(*text)))
                 if (bucket.t >= since) kept.push_back(std::move(bucket));
         }
         day = LocalCalendar::addingDays(*day, 1);
