@@ -1,7 +1,8 @@
 // The per-app history read back and compacted at its largest: 30 days of minute files, each
 // 1,440 lines of 15 apps, as if compaction had never run. Figures are unrounded, ids and
 // names as long as real desktop entries, so the files are as large as the app makes them.
-// Goal: the 30-day load under 300 ms on one core.
+// Goal: the 30-day load under 300 ms on one core. For comparison, the month the app really
+// keeps: today and the two days before in minutes, the 27 days before them compacted.
 
 #include "model/JsonCodec.h"
 #include "platform/FileSystem.h"
@@ -46,22 +47,32 @@ std::string minuteDay(Time day, std::mt19937_64& rng) {
 }
 
 struct Days {
-    fs::path folder;
+    fs::path folder;          // 30 days in minute form
+    fs::path compactedFolder; // the same month as maintenance leaves it
     Time today = LocalCalendar::startOfDay(now());
     std::string sampleDay;
 
     Days() {
-        folder = fs::temp_directory_path() / ("vellicor-bench-" + std::to_string(::getpid()));
+        const std::string id = std::to_string(::getpid());
+        folder = fs::temp_directory_path() / ("vellicor-bench-" + id);
+        compactedFolder = fs::temp_directory_path() / ("vellicor-bench-compacted-" + id);
         fs::create_directories(folder);
+        fs::create_directories(compactedFolder);
         std::mt19937_64 rng(42);
         for (int back = 29; back >= 0; --back) {
             const Time day = *LocalCalendar::addingDays(today, -back);
+            const std::string name = LocalCalendar::dayName(day) + ".jsonl";
             std::string text = minuteDay(day, rng);
-            writeFileAtomically(folder / (LocalCalendar::dayName(day) + ".jsonl"), text);
+            writeFileAtomically(folder / name, text);
+            writeFileAtomically(compactedFolder / name,
+                                back < 3 ? text : *AppHistoryStore::compactedDay(text));
             if (back == 5) sampleDay = std::move(text);
         }
     }
-    ~Days() { fs::remove_all(folder); }
+    ~Days() {
+        fs::remove_all(folder);
+        fs::remove_all(compactedFolder);
+    }
 };
 
 Days& days() {
@@ -69,11 +80,10 @@ Days& days() {
     return d;
 }
 
-void AppHistoryLoad30Days(benchmark::State& state) {
+void load30Days(benchmark::State& state, const fs::path& folder) {
     Days& d = days();
     HistoryWriter writer;
-    AppHistoryStore store([&] { return d.folder; }, [] { return now(); }, [] { return 2.0; },
-                          writer);
+    AppHistoryStore store([&] { return folder; }, [] { return now(); }, [] { return 2.0; }, writer);
     const Time since = *LocalCalendar::addingDays(d.today, -29);
     std::size_t buckets = 0;
     for (auto _ : state) {
@@ -82,9 +92,21 @@ void AppHistoryLoad30Days(benchmark::State& state) {
         benchmark::DoNotOptimize(loaded);
     }
     state.counters["buckets"] = static_cast<double>(buckets);
-    state.counters["MB"] = 30.0 * static_cast<double>(d.sampleDay.size()) / 1e6;
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        bytes += entry.file_size();
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void AppHistoryLoad30Days(benchmark::State& state) {
+    load30Days(state, days().folder);
 }
 BENCHMARK(AppHistoryLoad30Days)->Unit(benchmark::kMillisecond);
+
+void AppHistoryLoad30DaysCompacted(benchmark::State& state) {
+    load30Days(state, days().compactedFolder);
+}
+BENCHMARK(AppHistoryLoad30DaysCompacted)->Unit(benchmark::kMillisecond);
 
 void AppHistoryCompactOneDay(benchmark::State& state) {
     const std::string& text = days().sampleDay;

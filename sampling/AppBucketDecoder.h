@@ -25,8 +25,7 @@ public:
     AppBucketDecoder& operator=(const AppBucketDecoder&) = delete;
 
     // The buckets of a day file's text, one per line that decodes; empty lines are skipped.
-    // Takes the text to pad it in place for the parser.
-    std::vector<AppBucket> decodeLines(std::string text);
+    std::vector<AppBucket> decodeLines(std::string_view text);
 
     // One line (without its line feed), or none when it does not decode.
     std::optional<AppBucket> decodeLine(std::string_view line);

@@ -171,7 +171,7 @@ std::vector<AppSample> AppHistoryStore::topSamples(const std::vector<AppSample>&
 
 std::vector<AppBucket> AppHistoryStore::parseDay(std::string_view text) {
     AppBucketDecoder decoder;
-    return decoder.decodeLines(std::string(text));
+    return decoder.decodeLines(text);
 }
 
 std::vector<AppBucket> AppHistoryStore::load(Time since) const {
@@ -181,7 +181,7 @@ std::vector<AppBucket> AppHistoryStore::load(Time since) const {
     std::optional<Time> day = LocalCalendar::startOfDay(since);
     while (day && *day <= clock_()) {
         if (auto text = readFile(dayFile(folder, *day))) {
-            for (auto& bucket : decoder.decodeLines(std::move(*text)))
+            for (auto& bucket : decoder.decodeLines(*text))
                 if (bucket.t >= since) kept.push_back(std::move(bucket));
         }
         day = LocalCalendar::addingDays(*day, 1);
