@@ -5,6 +5,8 @@
 #include "app/ActivationPolicy.h"
 #include "platform/BundleIdentity.h"
 #include "sampling/Prefs.h"
+#include "ui/kit/BrandMark.h"
+#include "ui/kit/Fonts.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QString::fromUtf8(appName));
     QApplication::setDesktopFileName(QString::fromUtf8(bundleIdentifier));
     QApplication app(argc, argv);
+    setUpKit();
+    app.setWindowIcon(brandIcon());
     // Closing the last window leaves the app running in the tray.
     app.setQuitOnLastWindowClosed(false);
 

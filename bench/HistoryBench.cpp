@@ -82,7 +82,7 @@ Days& days() {
 
 void load30Days(benchmark::State& state, const fs::path& folder) {
     Days& d = days();
-    HistoryWriter writer;
+    SerialQueue writer{"test-history"};
     AppHistoryStore store([&] { return folder; }, [] { return now(); }, [] { return 2.0; }, writer);
     const Time since = *LocalCalendar::addingDays(d.today, -29);
     std::size_t buckets = 0;

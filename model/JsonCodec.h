@@ -8,6 +8,7 @@
 
 #include "model/Record.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vellicor {
 
@@ -211,22 +214,383 @@ template <class T> T decodeValue(const Json& j, DateForm form) {
     }
 }
 
+// ---- decoding straight from the text ------------------------------------------------
+//
+// decodeJson reads the text as a stream of parser events and fills the records as the
+// events arrive, with the rules of decodeValue above, so no document tree is built: reading
+// a full "snapshot.json" costs a third of parsing it into a tree and walking that. A key
+// given twice is read twice; the later value stands (a first value that fails still fails).
+
+namespace detail {
+
+struct StreamOps;
+
+// Where the next value goes, and how to read it.
+struct StreamSlot {
+    void* target = nullptr;
+    const StreamOps* ops = nullptr;
+};
+
+// One scalar event of the parser.
+struct StreamScalar {
+    enum class Type { null, boolean, integer, unsignedInteger, floating, string } type;
+    bool boolean = false;
+    std::int64_t integer = 0;
+    std::uint64_t unsignedInteger = 0;
+    double floating = 0;
+    std::string* string = nullptr;
+};
+
+struct StreamOps {
+    enum class Kind { scalar, record, list, optional } kind;
+    // scalar: reads one scalar event into the target
+    void (*fromScalar)(void* target, StreamScalar& value, DateForm form) = nullptr;
+    // record: a field by key (-1 when unknown), its slot, the required fields, a fresh value
+    int (*fieldIndex)(std::string_view key) = nullptr;
+    StreamSlot (*field)(void* target, int index) = nullptr;
+    std::uint64_t requiredMask = 0;
+    std::string_view (*fieldName)(int index) = nullptr;
+    // list: a new element at the end; record and list: start over from an empty value
+    StreamSlot (*append)(void* target) = nullptr;
+    void (*reset)(void* target) = nullptr;
+    // optional: the value inside (made present)
+    StreamSlot (*emplace)(void* target) = nullptr;
+};
+
+template <class T> const StreamOps& streamOps();
+
+template <class T> void scalarFromStream(void* target, StreamScalar& v, DateForm form) {
+    T& out = *static_cast<T*>(target);
+    using Type = StreamScalar::Type;
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (v.type != Type::string) fail("not a string");
+        out = std::move(*v.string);
+        return;
+    } else if constexpr (std::is_same_v<T, Time>) {
+        if (form == DateForm::iso8601 && v.type == Type::string) {
+            auto t = parseISO8601(*v.string);
+            if (!t) fail("badly formed date");
+            out = *t;
+            return;
+        }
+    }
+    // Everything else through the tree rules, on a one-value tree (no allocation for
+    // numbers and booleans).
+    Json j;
+    switch (v.type) {
+    case Type::null:
+        fail("missing");
+    case Type::boolean:
+        j = v.boolean;
+        break;
+    case Type::integer:
+        j = v.integer;
+        break;
+    case Type::unsignedInteger:
+        j = v.unsignedInteger;
+        break;
+    case Type::floating:
+        j = v.floating;
+        break;
+    case Type::string:
+        j = std::move(*v.string);
+        break;
+    }
+    out = decodeValue<T>(j, form);
+}
+
+template <Record T, size_t... I> constexpr auto recordFieldSlots(std::index_sequence<I...>) {
+    using Slot = StreamSlot (*)(void*);
+    return std::array<Slot, sizeof...(I)>{+[](void* target) -> StreamSlot {
+        constexpr auto f = std::get<I>(T::fields());
+        auto& member = static_cast<T*>(target)->*(f.member);
+        return {&member, &streamOps<std::decay_t<decltype(member)>>()};
+    }...};
+}
+
+template <Record T> constexpr std::uint64_t recordRequiredMask() {
+    std::uint64_t mask = 0;
+    int index = 0;
+    std::apply(
+        [&](auto... f) {
+            auto note = [&](auto fieldDesc) {
+                using V = std::decay_t<decltype(std::declval<T&>().*(fieldDesc.member))>;
+                if (!IsOptional<V>::value) mask |= std::uint64_t(1) << index;
+                ++index;
+            };
+            (note(f), ...);
+        },
+        T::fields());
+    return mask;
+}
+
+template <class T> StreamOps makeStreamOps() {
+    StreamOps ops{};
+    if constexpr (IsOptional<T>::value) {
+        ops.kind = StreamOps::Kind::optional;
+        ops.reset = [](void* t) { static_cast<T*>(t)->reset(); };
+        ops.emplace = [](void* t) -> StreamSlot {
+            auto& o = *static_cast<T*>(t);
+            o.emplace();
+            return {&*o, &streamOps<typename T::value_type>()};
+        };
+    } else if constexpr (IsVector<T>::value) {
+        ops.kind = StreamOps::Kind::list;
+        ops.reset = [](void* t) { static_cast<T*>(t)->clear(); };
+        ops.append = [](void* t) -> StreamSlot {
+            auto& v = *static_cast<T*>(t);
+            v.emplace_back();
+            return {&v.back(), &streamOps<typename T::value_type>()};
+        };
+    } else if constexpr (Record<T>) {
+        constexpr size_t count = std::tuple_size_v<decltype(T::fields())>;
+        static_assert(count <= 64, "a record with more than 64 fields");
+        ops.kind = StreamOps::Kind::record;
+        ops.reset = [](void* t) { *static_cast<T*>(t) = T{}; };
+        ops.fieldIndex = [](std::string_view key) {
+            int index = 0, found = -1;
+            std::apply(
+                [&](auto... f) {
+                    auto match = [&](auto fieldDesc) {
+                        if (found < 0 && fieldDesc.name == key) found = index;
+                        ++index;
+                    };
+                    (match(f), ...);
+                },
+                T::fields());
+            return found;
+        };
+        ops.field = [](void* t, int index) {
+            static constexpr auto slots = recordFieldSlots<T>(std::make_index_sequence<count>());
+            return slots[static_cast<size_t>(index)](t);
+        };
+        ops.fieldName = [](int index) {
+            std::string_view name;
+            int i = 0;
+            std::apply([&](auto... f) { ((i++ == index ? (void)(name = f.name) : (void)0), ...); },
+                       T::fields());
+            return name;
+        };
+        ops.requiredMask = recordRequiredMask<T>();
+    } else {
+        ops.kind = StreamOps::Kind::scalar;
+        ops.fromScalar = &scalarFromStream<T>;
+    }
+    return ops;
+}
+
+template <class T> const StreamOps& streamOps() {
+    static const StreamOps ops = makeStreamOps<T>();
+    return ops;
+}
+
+// The parser's event handler: a stack of the records and lists being filled.
+class StreamDecoder {
+public:
+    StreamDecoder(StreamSlot root, DateForm form) : root_(root), form_(form) {}
+
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    bool null() { return scalar({StreamScalar::Type::null}); }
+    bool boolean(bool v) {
+        StreamScalar s{StreamScalar::Type::boolean};
+        s.boolean = v;
+        return scalar(s);
+    }
+    bool number_integer(Json::number_integer_t v) {
+        StreamScalar s{StreamScalar::Type::integer};
+        s.integer = v;
+        return scalar(s);
+    }
+    bool number_unsigned(Json::number_unsigned_t v) {
+        StreamScalar s{StreamScalar::Type::unsignedInteger};
+        s.unsignedInteger = v;
+        return scalar(s);
+    }
+    bool number_float(Json::number_float_t v, const string_t&) {
+        StreamScalar s{StreamScalar::Type::floating};
+        s.floating = v;
+        return scalar(s);
+    }
+    bool string(string_t& v) {
+        StreamScalar s{StreamScalar::Type::string};
+        s.string = &v;
+        return scalar(s);
+    }
+    bool binary(binary_t&) { return failed("not JSON"); }
+
+    bool start_object(std::size_t) {
+        if (skipping_) return ++skipDepth_, true;
+        return guarded([&] {
+            StreamSlot slot = nextSlot(false);
+            if (!slot.ops) return;
+            if (slot.ops->kind != StreamOps::Kind::record) fail(notA(slot.ops));
+            slot.ops->reset(slot.target);
+            frames_.push_back({slot, 0, -1});
+        });
+    }
+    bool key(string_t& name) {
+        if (skipping_) return true;
+        return guarded([&] {
+            Frame& frame = frames_.back();
+            frame.field = frame.slot.ops->fieldIndex(name);
+            if (frame.field < 0) {
+                skipping_ = true; // an unknown key: its value is passed over
+                skipDepth_ = 0;
+            } else {
+                frame.seen |= std::uint64_t(1) << frame.field;
+            }
+        });
+    }
+    bool end_object() {
+        if (skipping_) return endSkipped();
+        return guarded([&] {
+            Frame& frame = frames_.back();
+            std::uint64_t missing = frame.slot.ops->requiredMask & ~frame.seen;
+            if (missing) {
+                frame.field = -1;
+                int index = 0;
+                while (!(missing & (std::uint64_t(1) << index)))
+                    ++index;
+                fail(std::string(frame.slot.ops->fieldName(index)) + ": missing");
+            }
+            frames_.pop_back();
+        });
+    }
+    bool start_array(std::size_t) {
+        if (skipping_) return ++skipDepth_, true;
+        return guarded([&] {
+            StreamSlot slot = nextSlot(false);
+            if (!slot.ops) return;
+            if (slot.ops->kind != StreamOps::Kind::list) fail(notA(slot.ops));
+            slot.ops->reset(slot.target);
+            frames_.push_back({slot, 0, -1});
+        });
+    }
+    bool end_array() {
+        if (skipping_) return endSkipped();
+        frames_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        if (error_.empty()) error_ = "not JSON";
+        return false;
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    struct Frame {
+        StreamSlot slot;
+        std::uint64_t seen; // fields given, for a record
+        int field;          // the field whose value comes next, for a record
+    };
+
+    static const char* notA(const StreamOps* ops) {
+        switch (ops->kind) {
+        case StreamOps::Kind::record:
+            return "not an object";
+        case StreamOps::Kind::list:
+            return "not an array";
+        default:
+            return "not a value of its type";
+        }
+    }
+
+    // The slot the next value fills, with optionals opened (or closed for a null, which then
+    // needs no further reading: the returned slot has no ops).
+    StreamSlot nextSlot(bool isNull) {
+        StreamSlot slot;
+        if (frames_.empty()) {
+            if (rootTaken_) fail("more than one value");
+            rootTaken_ = true;
+            slot = root_;
+        } else {
+            Frame& frame = frames_.back();
+            if (frame.slot.ops->kind == StreamOps::Kind::list)
+                slot = frame.slot.ops->append(frame.slot.target);
+            else
+                slot = frame.slot.ops->field(frame.slot.target, frame.field);
+        }
+        if (slot.ops->kind == StreamOps::Kind::optional) {
+            if (isNull) {
+                slot.ops->reset(slot.target);
+                return {};
+            }
+            slot = slot.ops->emplace(slot.target);
+        }
+        return slot;
+    }
+
+    bool scalar(StreamScalar value) {
+        if (skipping_) {
+            if (skipDepth_ == 0) skipping_ = false;
+            return true;
+        }
+        return guarded([&] {
+            StreamSlot slot = nextSlot(value.type == StreamScalar::Type::null);
+            if (!slot.ops) return;
+            if (slot.ops->kind != StreamOps::Kind::scalar) {
+                if (value.type == StreamScalar::Type::null) fail("missing");
+                fail(notA(slot.ops));
+            }
+            slot.ops->fromScalar(slot.target, value, form_);
+        });
+    }
+
+    bool endSkipped() {
+        if (--skipDepth_ == 0) skipping_ = false;
+        return true;
+    }
+
+    template <class F> bool guarded(F&& step) {
+        try {
+            step();
+            return true;
+        } catch (const DecodeError& e) {
+            return failed(e.what());
+        }
+    }
+
+    bool failed(std::string what) {
+        if (!frames_.empty() && frames_.back().slot.ops->kind == StreamOps::Kind::record &&
+            frames_.back().field >= 0)
+            what =
+                std::string(frames_.back().slot.ops->fieldName(frames_.back().field)) + ": " + what;
+        error_ = std::move(what);
+        return false;
+    }
+
+    StreamSlot root_;
+    DateForm form_;
+    std::vector<Frame> frames_;
+    bool rootTaken_ = false;
+    bool skipping_ = false;
+    int skipDepth_ = 0;
+    std::string error_;
+};
+
+} // namespace detail
+
 // Parses and decodes a whole document; absent on any failure. When `error` is given it
 // receives a short description of the first failure.
 template <class T>
 std::optional<T> decodeJson(std::string_view text, DateForm form = DateForm::iso8601,
                             std::string* error = nullptr) {
-    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded()) {
-        if (error) *error = "not JSON";
-        return std::nullopt;
-    }
+    T out{};
+    detail::StreamDecoder decoder({&out, &detail::streamOps<T>()}, form);
+    bool ok = false;
     try {
-        return decodeValue<T>(j, form);
-    } catch (const DecodeError& e) {
-        if (error) *error = e.what();
+        ok = Json::sax_parse(text.begin(), text.end(), &decoder);
+    } catch (const Json::exception&) {
+        ok = false;
+    }
+    if (!ok) {
+        if (error) *error = decoder.error().empty() ? "not JSON" : decoder.error();
         return std::nullopt;
     }
+    return out;
 }
 
 } // namespace vellicor

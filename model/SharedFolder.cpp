@@ -38,6 +38,10 @@ void createFolders(const std::filesystem::path& folder) {
 
 } // namespace
 
+std::filesystem::path userHomeFolder() {
+    return homeFolder();
+}
+
 std::filesystem::path sharedFolderURL() {
     auto folder = dataHome() / "Vellicor";
     createFolders(folder);

@@ -9,6 +9,9 @@
 
 namespace vellicor {
 
+// The user's home folder: $HOME when set, else the password database's entry.
+std::filesystem::path userHomeFolder();
+
 std::filesystem::path sharedFolderURL();
 
 // The "History" folder of the minute history inside the shared folder.

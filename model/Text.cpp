@@ -1,5 +1,7 @@
 #include "model/Text.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/coll.h>
@@ -128,6 +130,42 @@ std::size_t graphemeCount(std::string_view text) {
     for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next())
         ++count;
     return count;
+}
+
+std::string graphemePrefix(std::string_view text, std::size_t count) {
+    if (isAscii(text)) {
+        // Every ASCII byte is one character except "\r\n", which is one.
+        size_t at = 0;
+        for (size_t n = 0; n < count && at < text.size(); ++n)
+            at += (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ? 2 : 1;
+        return std::string(text.substr(0, at));
+    }
+    icu::UnicodeString u = toUnicode(text);
+    icu::BreakIterator* it = threadCharacterIterator();
+    int32_t end = 0;
+    if (it) {
+        it->setText(u);
+        end = it->first();
+        for (size_t n = 0; n < count; ++n) {
+            int32_t next = it->next();
+            if (next == icu::BreakIterator::DONE) break;
+            end = next;
+        }
+    } else {
+        end = u.moveIndex32(0, static_cast<int32_t>(std::min<size_t>(count, INT32_MAX)));
+    }
+    std::string out;
+    u.tempSubString(0, end).toUTF8String(out);
+    return out;
+}
+
+bool caseInsensitiveContains(std::string_view text, std::string_view needle) {
+    if (needle.empty()) return false;
+    icu::UnicodeString haystack = toUnicode(text);
+    icu::UnicodeString pattern = toUnicode(needle);
+    haystack.foldCase();
+    pattern.foldCase();
+    return haystack.indexOf(pattern) >= 0;
 }
 
 } // namespace vellicor

@@ -23,4 +23,11 @@ int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b);
 // The number of user-perceived characters (extended grapheme clusters) of the text.
 std::size_t graphemeCount(std::string_view text);
 
+// The first `count` user-perceived characters of the text (all of it when it has fewer).
+std::string graphemePrefix(std::string_view text, std::size_t count);
+
+// True when `needle` occurs in `text` with letters compared without regard to case (full
+// Unicode case folding). An empty needle is never found.
+bool caseInsensitiveContains(std::string_view text, std::string_view needle);
+
 } // namespace vellicor

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 namespace vellicor {
 
@@ -100,6 +104,28 @@ std::string localDayString(Time t) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
     return buf;
+}
+
+std::string formatLocalized(Time t, DateStyle date, DateStyle time) {
+    auto icuStyle = [](DateStyle style) {
+        switch (style) {
+        case DateStyle::none:
+            return icu::DateFormat::kNone;
+        case DateStyle::shortStyle:
+            return icu::DateFormat::kShort;
+        case DateStyle::mediumStyle:
+            return icu::DateFormat::kMedium;
+        }
+        return icu::DateFormat::kNone;
+    };
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
+        icuStyle(date), icuStyle(time), icu::Locale::getDefault()));
+    if (!format) return formatISO8601(t);
+    icu::UnicodeString text;
+    format->format(secondsSince1970(t) * 1000.0, text);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
 }
 
 } // namespace vellicor

@@ -27,4 +27,12 @@ std::optional<Time> parseISO8601(std::string_view text);
 // The local calendar day of a time as "yyyy-MM-dd".
 std::string localDayString(Time t);
 
+// The styles of a date or a time of day written for a person.
+enum class DateStyle { none, shortStyle, mediumStyle };
+
+// A time written in the user's locale and time zone (both from the environment) with the
+// given styles for the date part and the time-of-day part: "10:01:36 AM" (no date, medium
+// time), "12/17/26, 10:01 AM" (short, short).
+std::string formatLocalized(Time t, DateStyle date, DateStyle time);
+
 } // namespace vellicor

@@ -4,6 +4,7 @@
 #include "model/SharedFolder.h"
 #include "platform/FileSystem.h"
 #include "sampling/AppBucketDecoder.h"
+#include "sampling/HistoryStore.h"
 #include "sampling/LocalCalendar.h"
 #include "sampling/Prefs.h"
 
@@ -43,14 +44,14 @@ fs::path dayFile(const fs::path& folder, Time day) {
 } // namespace
 
 AppHistoryStore::AppHistoryStore(FolderURL folder, Clock clock, Interval interval,
-                                 HistoryWriter& writer)
+                                 SerialQueue& writer)
     : folder_(std::move(folder)), clock_(std::move(clock)), interval_(std::move(interval)),
       writer_(writer) {}
 
 AppHistoryStore& AppHistoryStore::shared() {
     static AppHistoryStore* store = new AppHistoryStore(
         appHistoryFolderURL, [] { return now(); }, [] { return Prefs::shared().interval(); },
-        HistoryWriter::shared());
+        HistoryStore::writer());
     return *store;
 }
 
@@ -129,7 +130,7 @@ void AppHistoryStore::flush(Time start) {
                            DateForm::secondsSince1970);
     if (!line) return;
     line->push_back('\n');
-    writer_.submit(
+    writer_.async(
         [file = dayFile(folder_(), start), bytes = std::move(*line)] { appendLine(file, bytes); });
 }
 
@@ -320,7 +321,7 @@ double AppHistoryStore::recentSpan() const {
 void AppHistoryStore::maintain(std::int64_t days) {
     fs::path folder = folder_();
     const Time current = clock_();
-    writer_.submit([days, folder = std::move(folder), current] { compact(days, folder, current); });
+    writer_.async([days, folder = std::move(folder), current] { compact(days, folder, current); });
 }
 
 void AppHistoryStore::compact(std::int64_t days, const fs::path& folder, Time current) {

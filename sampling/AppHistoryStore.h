@@ -12,12 +12,12 @@
 // and rewrites those three or more days old as hourly buckets of at most 20 apps.
 //
 // The recording and the recent figures belong to the main thread. Appends and maintenance run
-// on the history writer, one job at a time; the queries over files touch no state of the
-// store and may run on any thread.
+// on the history writer (HistoryStore::writer), one job at a time; the queries over files touch no
+// state of the store and may run on any thread.
 
 #include "model/Snapshot.h"
 #include "sampling/AppBucket.h"
-#include "sampling/HistoryWriter.h"
+#include "sampling/SerialQueue.h"
 
 #include <cstdint>
 #include <deque>
@@ -74,7 +74,7 @@ public:
     static constexpr int keepPerBucket = 15;
     static constexpr int keepPerHour = 20;
 
-    AppHistoryStore(FolderURL folder, Clock clock, Interval interval, HistoryWriter& writer);
+    AppHistoryStore(FolderURL folder, Clock clock, Interval interval, SerialQueue& writer);
 
     // The app's store over the shared folder, the system clock and the interval setting.
     static AppHistoryStore& shared();
@@ -142,7 +142,7 @@ private:
     FolderURL folder_;
     Clock clock_;
     Interval interval_;
-    HistoryWriter& writer_;
+    SerialQueue& writer_;
 
     // The open minute: its sums in the order the apps first appeared, and their index by id.
     std::vector<Acc> acc_;

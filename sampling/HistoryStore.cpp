@@ -82,13 +82,19 @@ fs::path dayFile(const fs::path& folder, const std::string& key) {
 
 } // namespace
 
-HistoryStore::HistoryStore(FolderURL folder, Clock clock, HistoryWriter& writer)
+HistoryStore::HistoryStore(FolderURL folder, Clock clock, SerialQueue& writer)
     : folder_(std::move(folder)), clock_(std::move(clock)), writer_(writer) {}
 
 HistoryStore& HistoryStore::shared() {
     static HistoryStore* store = new HistoryStore(
-        historyFolderURL, [] { return now(); }, HistoryWriter::shared());
+        historyFolderURL, [] { return now(); }, writer());
     return *store;
+}
+
+SerialQueue& HistoryStore::writer() {
+    // Never destroyed: a write still queued while the program exits is simply not made.
+    static SerialQueue* queue = new SerialQueue("vellicor-hist", 15);
+    return *queue;
 }
 
 void HistoryStore::record(const MetricPoint& point) {
@@ -112,7 +118,7 @@ void HistoryStore::append(const MetricPoint& minute) {
     today_.push_back(*point);
     auto bytes = encodeJson(today_, DateForm::secondsSince1970);
     if (!bytes) return;
-    writer_.submit([file = dayFile(folder_(), key), bytes = std::move(*bytes)] {
+    writer_.async([file = dayFile(folder_(), key), bytes = std::move(*bytes)] {
         writeFileAtomically(file, bytes);
     });
 }

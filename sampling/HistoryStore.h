@@ -8,9 +8,12 @@
 //
 // Main thread only. Every finished minute rewrites its whole day file, atomically, on the
 // history writer; the bytes are made before the hand-off, so the writer touches no field.
+// The history writer is one serial queue that both history stores hand their file work to,
+// so two jobs never touch the same file at once and a day's compaction never overlaps an
+// append.
 
 #include "model/MetricPoint.h"
-#include "sampling/HistoryWriter.h"
+#include "sampling/SerialQueue.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,10 +30,13 @@ public:
     // Gives the folder "History", creating it when it is missing.
     using FolderURL = std::function<std::filesystem::path()>;
 
-    HistoryStore(FolderURL folder, Clock clock, HistoryWriter& writer);
+    HistoryStore(FolderURL folder, Clock clock, SerialQueue& writer);
 
     // The app's store over the shared folder and the system clock, made on first use.
     static HistoryStore& shared();
+
+    // The app's history writer, made on first use and kept for the life of the program.
+    static SerialQueue& writer();
 
     // Adds one sample's point to the open minute. When the point belongs to another minute,
     // the open minute is closed first: its average, dated at the minute's start, is added to
@@ -61,7 +67,7 @@ private:
 
     FolderURL folder_;
     Clock clock_;
-    HistoryWriter& writer_;
+    SerialQueue& writer_;
 
     std::vector<MetricPoint> pending_;
     std::optional<Time> pendingMinute_;

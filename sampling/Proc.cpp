@@ -15,14 +15,11 @@ namespace vellicor {
 namespace {
 
 ProcessSource& machine() {
-    // Keeps no descriptors between calls, so it is shared by every thread.
-    static LinuxProcessSource source;
-    return source;
+    return Proc::machineProcesses();
 }
 
 const ToolLauncher& launcher() {
-    static const PosixToolLauncher launcher;
-    return launcher;
+    return Proc::machineTools();
 }
 
 // The app's environment with the child's search path and no Homebrew self-update.
@@ -39,6 +36,24 @@ std::vector<std::string> childEnvironment() {
 }
 
 } // namespace
+
+ProcessSource& Proc::machineProcesses() {
+    // Keeps no descriptors between calls, so it is shared by every thread.
+    static LinuxProcessSource source;
+    return source;
+}
+
+const ToolLauncher& Proc::machineTools() {
+    static const PosixToolLauncher launcher;
+    return launcher;
+}
+
+const std::vector<std::pair<std::string, std::string>>& Proc::systemToolPaths() {
+    static const std::vector<std::pair<std::string, std::string>> paths = {
+        {"/usr/sbin/lsof", "/usr/bin/lsof"},
+    };
+    return paths;
+}
 
 const std::vector<std::string>& Proc::toolFolders() {
     static const std::vector<std::string> folders = {
@@ -75,11 +90,17 @@ std::optional<std::string> Proc::run(const std::string& path,
 std::optional<std::string> Proc::run(const std::string& path,
                                      const std::vector<std::string>& arguments, double timeout,
                                      const ToolLauncher& launcher) {
-    if (!launcher.isExecutable(path)) return std::nullopt;
+    const std::string* program = &path;
+    if (!launcher.isExecutable(path)) {
+        program = nullptr;
+        for (const auto& [macPath, linuxPath] : systemToolPaths())
+            if (path == macPath && launcher.isExecutable(linuxPath)) program = &linuxPath;
+        if (!program) return std::nullopt;
+    }
     // A time-out that is not a positive number allows no time; a year is as good as forever.
     double seconds = timeout > 0 ? std::min(timeout, 365.0 * 86400) : 0;
     auto limit = std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9));
-    auto output = launcher.run(path, arguments, childEnvironment(), limit);
+    auto output = launcher.run(*program, arguments, childEnvironment(), limit);
     if (!output) return std::nullopt;
     return sanitizeUtf8(*output);
 }

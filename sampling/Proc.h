@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vellicor {
@@ -39,6 +40,14 @@ public:
     static constexpr std::string_view childSearchPath =
         "/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
 
+    // This machine's processes and tool runner, shared by every caller that is not handed
+    // others (tests hand in fakes).
+    static ProcessSource& machineProcesses();
+    static const ToolLauncher& machineTools();
+
+    // Fixed tool paths of macOS, each with the path where Debian keeps the same tool.
+    static const std::vector<std::pair<std::string, std::string>>& systemToolPaths();
+
     // The first executable file named `tool` in the tool folders.
     static std::optional<std::string> which(const std::string& tool);
     static std::optional<std::string> which(const std::string& tool, const ToolLauncher& launcher);
@@ -47,6 +56,7 @@ public:
     // the child search path and HOMEBREW_NO_AUTO_UPDATE=1), and returns its whole standard
     // output as UTF-8 (invalid sequences replaced). Absent when the program is not executable,
     // cannot be started or `timeout` seconds pass first. Blocks the calling thread meanwhile.
+    // A fixed macOS tool path that is not executable here runs Debian's tool of that name.
     static std::optional<std::string>
     run(const std::string& path, const std::vector<std::string>& arguments, double timeout);
     static std::optional<std::string> run(const std::string& path,

@@ -5,10 +5,17 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 wanted=$(sed -e 's/#.*//' "$here/packages" | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
+# Names that an installed package provides count as installed: a Node.js build that carries
+# its own npm provides "npm", and installing Debian's npm beside it would replace it.
+provided=$(dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null |
+    awk -F'|' '$1 ~ /^ii/ && $2 != "" {print $2}' | tr ',' '\n' |
+    sed -e 's/([^)]*)//g' -e 's/[[:space:]]//g' -e 's/:.*//' | grep -v '^$' | sort -u || true)
 missing=()
 for pkg in $wanted; do
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+    [[ "$status" == "install ok installed" ]] && continue
+    grep -qxF "$pkg" <<<"$provided" && continue
+    missing+=("$pkg")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 

@@ -19,6 +19,13 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 bundle=$tmp/Vellicor
 cmake --install "$build" --prefix "$bundle" >/dev/null
 [[ -x $bundle/vellicor ]] || fail "no vellicor in the bundle"
+[[ -s $bundle/vellicor.png ]] || fail "no app icon in the bundle"
+for licence in bootstrap-icons inter; do
+    [[ -s $bundle/licenses/$licence.txt ]] || fail "no $licence licence in the bundle"
+done
+for program in tavry-cli tavry-mcp; do
+    [[ -x $bundle/$program ]] || fail "no $program in the bundle"
+done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 for key in CFBundleShortVersionString CFBundleVersion; do
     grep -q "\"$key\": \"$version\"" "$bundle/Info.json" || fail "Info.json lacks $key $version"

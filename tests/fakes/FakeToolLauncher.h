@@ -4,6 +4,7 @@
 
 #include "platform/ToolLauncher.h"
 
+#include <map>
 #include <set>
 
 namespace vellicor {
@@ -18,6 +19,8 @@ public:
     };
 
     std::set<std::string> executables;
+    // What a run prints: the entry for its arguments joined by blanks, else `output`.
+    std::map<std::string, std::optional<std::string>> outputFor;
     std::optional<std::string> output = std::string();
     mutable std::vector<Call> calls;
 
@@ -29,6 +32,10 @@ public:
                                    const std::vector<std::string>& environment,
                                    std::chrono::nanoseconds timeout) const override {
         calls.push_back({path, arguments, environment, timeout});
+        std::string joined;
+        for (const auto& a : arguments)
+            joined += (joined.empty() ? "" : " ") + a;
+        if (auto it = outputFor.find(joined); it != outputFor.end()) return it->second;
         return output;
     }
 };

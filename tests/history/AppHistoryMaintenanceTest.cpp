@@ -40,7 +40,7 @@ std::string fullDay(Time day) {
 struct Harness {
     TempFolder temp;
     Time current = local(2026, 3, 11, 10, 0);
-    HistoryWriter writer;
+    SerialQueue writer{"test-history"};
     AppHistoryStore store{temp.folderURL("AppHistory"), [this] { return current; },
                           [] { return 2.0; }, writer};
 
@@ -53,7 +53,7 @@ struct Harness {
     std::string read(const std::string& name) const { return readFile(file(name)).value_or(""); }
     void maintain(std::int64_t days) {
         store.maintain(days);
-        writer.wait();
+        writer.sync([] {});
     }
 };
 
@@ -164,12 +164,12 @@ TEST(AppHistoryMaintenance, ClearAllErasesTheFolderAndTheOpenMinuteStartsItAgain
     Harness h;
     h.store.record(snapshotAt(local(2026, 3, 11, 10, 0, 0), {app("a", 5)}));
     h.store.record(snapshotAt(local(2026, 3, 11, 10, 1, 0), {app("a", 6)}));
-    h.writer.wait();
+    h.writer.sync([] {});
     ASSERT_TRUE(fs::exists(h.file("2026-03-11.jsonl")));
     h.store.clearAll();
     EXPECT_FALSE(fs::exists(h.folder()));
     h.store.record(snapshotAt(local(2026, 3, 11, 10, 2, 0), {}));
-    h.writer.wait();
+    h.writer.sync([] {});
     auto b = AppHistoryStore::parseDay(h.read("2026-03-11.jsonl"));
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].t, local(2026, 3, 11, 10, 1));

@@ -40,7 +40,7 @@ std::vector<AppBucket> rising(Time start, int count, double from, double rise) {
 
 TEST(AppHistoryQueries, LoadReadsTheDaysFromSinceToTodayAndDropsEarlierLines) {
     TempFolder temp;
-    HistoryWriter writer;
+    SerialQueue writer{"test-history"};
     AppHistoryStore store(
         temp.folderURL("AppHistory"), [] { return local(2026, 3, 11, 12, 0); }, [] { return 2.0; },
         writer);

@@ -12,13 +12,13 @@ namespace {
 struct Harness {
     TempFolder temp;
     double interval = 2;
-    HistoryWriter writer;
+    SerialQueue writer{"test-history"};
     AppHistoryStore store{temp.folderURL("AppHistory"), [] { return local(2026, 3, 11, 12, 0); },
                           [this] { return interval; }, writer};
 
     fs::path folder() const { return temp.path / "AppHistory"; }
     std::string text(const std::string& day) {
-        writer.wait();
+        writer.sync([] {});
         return readFile(folder() / (day + ".jsonl")).value_or("");
     }
     std::vector<AppBucket> buckets(const std::string& day) {

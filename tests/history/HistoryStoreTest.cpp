@@ -25,12 +25,12 @@ MetricPoint point(Time date, double cpu, std::optional<double> temp = std::nullo
 struct Harness {
     TempFolder temp;
     Time current = local(2026, 3, 10, 10, 0);
-    HistoryWriter writer;
+    SerialQueue writer{"test-history"};
     HistoryStore store{temp.folderURL("History"), [this] { return current; }, writer};
 
     fs::path folder() const { return temp.path / "History"; }
     std::vector<MetricPoint> day(const std::string& key) {
-        writer.wait();
+        writer.sync([] {});
         return HistoryStore::readDayFile(folder() / (key + ".json"));
     }
     void plant(const std::string& name, const std::string& content = "[]") {
@@ -44,7 +44,7 @@ struct Harness {
 TEST(HistoryStore, AveragesTheSamplesOfAMinuteWhenTheNextMinuteBegins) {
     Harness h;
     h.store.record(point(local(2026, 3, 10, 10, 0, 5), 0.2, 50.0));
-    h.writer.wait();
+    h.writer.sync([] {});
     EXPECT_FALSE(fs::exists(h.folder() / "2026-03-10.json")) << "the first sample only opens";
     h.store.record(point(local(2026, 3, 10, 10, 0, 35), 0.4));
     h.store.record(point(local(2026, 3, 10, 10, 1, 2), 0.9));
@@ -184,7 +184,7 @@ TEST(HistoryStore, ClearErasesTheFolderButTheOpenMinuteIsStillWritten) {
     Harness h;
     h.store.record(point(local(2026, 3, 10, 10, 0, 0), 0.2));
     h.store.record(point(local(2026, 3, 10, 10, 1, 0), 0.4));
-    h.writer.wait();
+    h.writer.sync([] {});
     ASSERT_TRUE(fs::exists(h.folder() / "2026-03-10.json"));
     h.store.clear();
     EXPECT_FALSE(fs::exists(h.folder()));

@@ -47,3 +47,36 @@ TEST(Text, GraphemeCount) {
     for (const auto& [text, n] : cases)
         EXPECT_EQ(graphemeCount(text), n) << text;
 }
+
+TEST(Text, GraphemePrefixKeepsWholeCharacters) {
+    const std::tuple<std::string, size_t, std::string> cases[] = {
+        {"abcdef", 3, "abc"},
+        {"ab", 5, "ab"},
+        {"abc", 0, ""},
+        {"a\r\nb", 2, "a\r\n"},
+        {"cafe\xCC\x81s", 4, "cafe\xCC\x81"}, // accent stays on its e
+        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBDx", 1, "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"}, // emoji
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 2, "\xE6\x97\xA5\xE6\x9C\xAC"},
+    };
+    for (const auto& [text, n, prefix] : cases)
+        EXPECT_EQ(graphemePrefix(text, n), prefix) << text;
+}
+
+TEST(Text, CaseInsensitiveContains) {
+    const std::tuple<std::string, std::string, bool> cases[] = {
+        {"Google Chrome Helper", "chrome", true},
+        {"node", "NODE", true},
+        {"Stra\xC3\x9F"
+         "e",
+         "STRASSE", true}, // full folding: ß is ss
+        {"\xC3\x89"
+         "diteur",
+         "\xC3\xA9"
+         "dit",
+         true}, // É and é
+        {"python3", "ruby", false},
+        {"abc", "", false},
+    };
+    for (const auto& [text, needle, found] : cases)
+        EXPECT_EQ(caseInsensitiveContains(text, needle), found) << text << " / " << needle;
+}

@@ -52,6 +52,34 @@ TEST(Proc, RunStartsNothingForAProgramThatIsNotExecutable) {
     EXPECT_FALSE(Proc::run("/usr/bin/tool", {}, 1, launcher));
 }
 
+TEST(Proc, RunFindsDebiansToolForAFixedMacPath) {
+    struct Case {
+        std::vector<std::string> present;
+        std::optional<std::string> ran;
+    };
+    const Case cases[] = {
+        {{"/usr/bin/lsof"}, "/usr/bin/lsof"},
+        {{"/usr/sbin/lsof", "/usr/bin/lsof"}, "/usr/sbin/lsof"},
+        {{}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        FakeToolLauncher launcher;
+        launcher.executables.insert(c.present.begin(), c.present.end());
+        auto out = Proc::run("/usr/sbin/lsof", {"-nP"}, 1, launcher);
+        EXPECT_EQ(out.has_value(), c.ran.has_value());
+        if (c.ran) {
+            ASSERT_EQ(launcher.calls.size(), 1u);
+            EXPECT_EQ(launcher.calls[0].path, *c.ran);
+        } else {
+            EXPECT_TRUE(launcher.calls.empty());
+        }
+    }
+    // Only the fixed paths are mapped: another missing program still starts nothing.
+    FakeToolLauncher launcher;
+    launcher.executables.insert("/usr/bin/du");
+    EXPECT_FALSE(Proc::run("/usr/sbin/du", {}, 1, launcher));
+}
+
 TEST(Proc, RunGivesTheChildItsSearchPathAndTheAppsEnvironment) {
     ::setenv("PATH", "/somewhere/else", 1);
     ::setenv("VELLICOR_TEST_VALUE", "kept as it is", 1);

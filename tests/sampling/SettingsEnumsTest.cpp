@@ -1,14 +1,17 @@
-#include <gtest/gtest.h>
-
 #include "sampling/AppTheme.h"
 #include "sampling/MenuMetric.h"
+
+#include <gtest/gtest.h>
 
 using namespace vellicor;
 
 TEST(SettingsEnums, RawValuesRoundTripAndUnknownWordsGiveNone) {
-    for (MenuMetric m : allMenuMetrics) EXPECT_EQ(menuMetricFromRaw(rawValue(m)), m);
-    for (MenuStyle s : allMenuStyles) EXPECT_EQ(menuStyleFromRaw(rawValue(s)), s);
-    for (AppTheme t : allAppThemes) EXPECT_EQ(appThemeFromRaw(rawValue(t)), t);
+    for (MenuMetric m : allMenuMetrics)
+        EXPECT_EQ(menuMetricFromRaw(rawValue(m)), m);
+    for (MenuStyle s : allMenuStyles)
+        EXPECT_EQ(menuStyleFromRaw(rawValue(s)), s);
+    for (AppTheme t : allAppThemes)
+        EXPECT_EQ(appThemeFromRaw(rawValue(t)), t);
     EXPECT_FALSE(menuMetricFromRaw("CPU"));
     EXPECT_FALSE(menuStyleFromRaw("Graph"));
     EXPECT_FALSE(appThemeFromRaw(""));

@@ -1,0 +1,123 @@
+#include "cli/CliMain.h"
+
+#include "cli/Arguments.h"
+#include "cli/JsonOutput.h"
+#include "cli/TextOutput.h"
+#include "model/JsonCodec.h"
+#include "model/SharedFolder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vellicor {
+
+namespace {
+
+constexpr const char* kNotRunning =
+    "Vellicor isn't running yet. Open Vellicor.app, then try again.";
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+void writeOut(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "";
+}
+
+template <class T> void printJson(const T& value) {
+    if (auto text = prettyJson(value)) writeOut(stdout, *text + "\n");
+}
+
+[[noreturn]] void watchLoop(SharedSnapshot current, const std::filesystem::path& file, bool json) {
+    for (;;) {
+        writeOut(stdout, "\x1b[2J\x1b[H");
+        writeOut(stdout, summaryText(current.snapshot, json));
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        if (auto fresh = loadSharedSnapshot(file)) current = std::move(*fresh);
+    }
+}
+
+} // namespace
+
+std::optional<SharedSnapshot> loadSharedSnapshot(const std::filesystem::path& file) {
+    auto text = readWholeFile(file);
+    if (!text) return std::nullopt;
+    return decodeJson<SharedSnapshot>(*text, DateForm::iso8601);
+}
+
+int cliMain(const std::vector<std::string>& args) {
+    const Arguments arguments = scanArguments(args);
+    if (arguments.help) {
+        writeOut(stdout, usageText());
+        return 0;
+    }
+
+    const auto file = sharedFolderURL() / "snapshot.json";
+    auto shared = loadSharedSnapshot(file);
+    if (!shared) {
+        writeOut(stderr, std::string(kNotRunning) + "\n");
+        return 1;
+    }
+    if (auto note = stalenessWarning(shared->snapshot.date, now()); !note.empty()) {
+        writeOut(stderr, note);
+        std::fflush(stderr);
+    }
+
+    const std::string& command = arguments.command;
+    if (command == "apps") {
+        auto apps = topApps(shared->snapshot.apps, arguments.sortKey, arguments.count);
+        if (arguments.json)
+            printJson(apps);
+        else
+            writeOut(stdout, appsTable(apps));
+    } else if (command == "ports" || command == "servers") {
+        if (arguments.json)
+            printJson(shared->ports);
+        else
+            writeOut(stdout, portsText(shared->ports));
+    } else if (command == "agents") {
+        if (arguments.json)
+            printJson(shared->agents);
+        else
+            writeOut(stdout, agentsText(shared->agents, homeFolder()));
+    } else if (command == "watch") {
+        watchLoop(std::move(*shared), file, arguments.json);
+    } else if (arguments.json) {
+        printJson(shared->snapshot);
+    } else {
+        writeOut(stdout, summaryText(shared->snapshot, false));
+    }
+    return 0;
+}
+
+} // namespace vellicor

@@ -1,0 +1,125 @@
+#include "cli/JsonOutput.h"
+
+#include "model/Text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace vellicor {
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// -1, 0 or 1 for two runs of digits compared as numbers of any length.
+int compareDigitRuns(std::string_view a, std::string_view b) {
+    auto strip = [](std::string_view s) {
+        size_t i = 0;
+        while (i + 1 < s.size() && s[i] == '0')
+            ++i;
+        return s.substr(i);
+    };
+    a = strip(a);
+    b = strip(b);
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+template <class N> void appendChars(std::string& out, N value) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+
+} // namespace
+
+bool jsonKeyLess(std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            size_t iEnd = i, jEnd = j;
+            while (iEnd < a.size() && isDigit(a[iEnd]))
+                ++iEnd;
+            while (jEnd < b.size() && isDigit(b[jEnd]))
+                ++jEnd;
+            if (int c = compareDigitRuns(a.substr(i, iEnd - i), b.substr(j, jEnd - j)); c != 0)
+                return c < 0;
+            i = iEnd;
+            j = jEnd;
+            continue;
+        }
+        char x = lower(a[i]), y = lower(b[j]);
+        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        ++i;
+        ++j;
+    }
+    if ((i < a.size()) != (j < b.size())) return j < b.size(); // the shorter one first
+    return a < b; // equal but for case or leading zeros: a fixed order all the same
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+    std::string repaired;
+    if (!isValidUtf8(text)) {
+        repaired = sanitizeUtf8(text);
+        text = repaired;
+    }
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xF];
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendJsonNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) throw EncodeError("a number that is not finite");
+    appendChars(out, value);
+}
+
+void appendJsonNumber(std::string& out, std::int64_t value) {
+    appendChars(out, value);
+}
+
+void appendJsonNumber(std::string& out, std::uint64_t value) {
+    appendChars(out, value);
+}
+
+} // namespace vellicor

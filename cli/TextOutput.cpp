@@ -1,0 +1,261 @@
+#include "cli/TextOutput.h"
+
+#include "cli/JsonOutput.h"
+#include "model/Formatters.h"
+#include "model/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+namespace vellicor {
+
+namespace {
+
+// Row labels of the summary are padded to 9 characters.
+std::string label(std::string_view word) {
+    return fitCell(word, 9, Align::left);
+}
+
+// Percent of a fraction without decimals: 0.5 -> "50%".
+std::string shareText(double fraction) {
+    return formatFixed(fraction * 100, 0) + "%";
+}
+
+// "-" below 1 KB/s, so idle apps leave their columns quiet.
+std::string quietRate(double bytesPerSecond) {
+    return bytesPerSecond >= 1024 ? formatBytes(bytesPerSecond) + "/s" : "-";
+}
+
+std::string temperatureText(const std::optional<double>& celsius) {
+    return celsius ? formatFixed(*celsius, 0) + "\u00B0" : "\u2014";
+}
+
+std::string lowerCased(std::string_view text) {
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    u.toLower(icu::Locale::getRoot());
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+std::string abbreviateHome(std::string_view path, std::string_view home) {
+    while (home.size() > 1 && home.back() == '/')
+        home.remove_suffix(1);
+    if (home.empty() || home == "/") return std::string(path);
+    if (path == home) return "~";
+    if (path.starts_with(home) && path.size() > home.size() && path[home.size()] == '/')
+        return "~" + std::string(path.substr(home.size()));
+    return std::string(path);
+}
+
+} // namespace
+
+std::string usageText() {
+    return "tavry \u2014 your Mac's vitals (from the Tavry app)\n"
+           "\n"
+           "  tavry                      summary\n"
+           "  tavry apps [-n 15] [--sort cpu|memory|energy|disk|network]\n"
+           "  tavry ports                dev servers and listening ports\n"
+           "  tavry agents               coding-agent sessions (Claude Code, Codex, \u2026)\n"
+           "  tavry watch                live summary, Ctrl-C to stop\n"
+           "  --json                     JSON output (any command)\n";
+}
+
+std::string fitCell(std::string_view text, std::size_t width, Align align) {
+    std::size_t length = graphemeCount(text);
+    std::string cell;
+    if (length > width) {
+        cell = width > 0 ? graphemePrefix(text, width - 1) + "\u2026" : "";
+        length = width;
+    } else {
+        cell = std::string(text);
+    }
+    std::string padding(width - length, ' ');
+    return align == Align::left ? cell + padding : padding + cell;
+}
+
+std::string meterBar(int width, double fraction) {
+    if (width <= 0) return "";
+    if (std::isnan(fraction)) fraction = 0;
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    int filled = static_cast<int>(std::round(width * fraction));
+    std::string bar;
+    for (int i = 0; i < width; ++i)
+        bar += i < filled ? "\u2588" : "\u2591";
+    return bar;
+}
+
+std::string terminalText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\uFFFD";
+        } else if (c == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            out += "\uFFFD"; // U+0080...U+009F, the C1 controls (CSI among them)
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+void sortApps(std::vector<AppUsage>& apps, std::string_view key) {
+    auto byKey = [&](auto value) {
+        std::stable_sort(apps.begin(), apps.end(),
+                         [&](const AppUsage& a, const AppUsage& b) { return value(a) > value(b); });
+    };
+    if (key == "memory")
+        byKey([](const AppUsage& a) { return static_cast<double>(a.memory); });
+    else if (key == "energy")
+        byKey([](const AppUsage& a) { return a.energy; });
+    else if (key == "disk")
+        byKey([](const AppUsage& a) { return a.diskRead + a.diskWrite; });
+    else if (key == "network")
+        byKey([](const AppUsage& a) { return a.netIn + a.netOut; });
+    else
+        byKey([](const AppUsage& a) { return a.cpu; });
+}
+
+std::vector<AppUsage> topApps(const std::vector<AppUsage>& apps, std::string_view key,
+                              std::int64_t limit) {
+    std::vector<AppUsage> sorted = apps;
+    sortApps(sorted, key);
+    if (limit < 0) limit = 0;
+    if (static_cast<std::uint64_t>(limit) < sorted.size())
+        sorted.resize(static_cast<size_t>(limit));
+    return sorted;
+}
+
+std::string appsTable(const std::vector<AppUsage>& apps) {
+    std::string out = fitCell("APP", 30, Align::left) + fitCell("CPU", 9, Align::right) +
+                      fitCell("MEMORY", 11, Align::right) + fitCell("ENERGY", 9, Align::right) +
+                      fitCell("DISK", 12, Align::right) + fitCell("NET", 12, Align::right) +
+                      fitCell("PROCS", 7, Align::right) + "\n";
+    for (const auto& app : apps) {
+        out += fitCell(terminalText(app.name), 30, Align::left);
+        out += fitCell(formatPercent(app.cpu), 9, Align::right);
+        out += fitCell(formatBytes(static_cast<double>(app.memory)), 11, Align::right);
+        out +=
+            fitCell(app.energy >= 0.05 ? formatFixed(app.energy, 1) + " W" : "-", 9, Align::right);
+        out += fitCell(quietRate(app.diskRead + app.diskWrite), 12, Align::right);
+        out += fitCell(quietRate(app.netIn + app.netOut), 12, Align::right);
+        out += fitCell(std::to_string(app.pids.size()), 7, Align::right);
+        out += "\n";
+    }
+    return out;
+}
+
+std::string summaryText(const Snapshot& s, bool jsonApps) {
+    std::string out =
+        "Vellicor \u2014 " +
+        terminalText(formatLocalized(s.date, DateStyle::none, DateStyle::mediumStyle)) + "\n";
+
+    double busy = std::min(s.cpu.user + s.cpu.system, 1.0);
+    out += label("CPU") + meterBar(20, busy) + " " + shareText(busy) + "   load " +
+           formatFixed(s.cpu.load1, 2) + " " + formatFixed(s.cpu.load5, 2) + " " +
+           formatFixed(s.cpu.load15, 2) + "\n";
+
+    // Summed as doubles: three byte counts from a file could wrap a 64-bit sum.
+    const auto& m = s.memory;
+    double used = static_cast<double>(m.app) + static_cast<double>(m.wired) +
+                  static_cast<double>(m.compressed);
+    double total = static_cast<double>(m.total);
+    std::string pressure = m.pressureLevel == 2   ? "warning"
+                           : m.pressureLevel == 4 ? "critical"
+                                                  : "normal";
+    out += label("Memory") + meterBar(20, total > 0 ? used / total : 0) + " " + formatBytes(used) +
+           " / " + formatBytes(total) + "   pressure " + pressure + "   swap " +
+           formatBytes(static_cast<double>(m.swapUsed)) + "\n";
+
+    if (s.gpu)
+        out += label("GPU") + meterBar(20, s.gpu->utilization) + " " +
+               shareText(s.gpu->utilization) + "\n";
+
+    out += label("Network") + "\u2193 " + formatRate(s.network.inRate) + "   \u2191 " +
+           formatRate(s.network.outRate) + "\n";
+    out += label("Disk") + "read " + formatRate(s.disk.readRate) + "   write " +
+           formatRate(s.disk.writeRate) + "\n";
+
+    if (const auto& b = s.battery) {
+        std::string state = b->isCharging ? "charging" : (b->onAC ? "on AC" : "on battery");
+        std::string power = b->systemWatts ? formatFixed(*b->systemWatts, 1) + " W" : "\u2014";
+        out += label("Battery") + meterBar(20, b->percent) + " " + shareText(b->percent) + "   " +
+               state + "   power " + power + "   health " + shareText(b->health) + ", " +
+               std::to_string(b->cycleCount) + " cycles\n";
+    }
+
+    const auto& sensors = s.sensors;
+    if (sensors.cpuTemperature || !sensors.fans.empty()) {
+        out += label("Thermal") + "CPU " + temperatureText(sensors.cpuTemperature) + "C  GPU " +
+               temperatureText(sensors.gpuTemperature) + "C  " +
+               terminalText(lowerCased(sensors.thermalState));
+        if (!sensors.fans.empty()) {
+            out += "  fans ";
+            for (size_t i = 0; i < sensors.fans.size(); ++i) {
+                if (i > 0) out += ", ";
+                double rpm = sensors.fans[i].rpm;
+                out += rpm < 1 ? "off" : formatFixed(rpm, 0) + " rpm";
+            }
+        }
+        out += "\n";
+    }
+
+    out += "\n";
+    auto apps = topApps(s.apps, "cpu", 8);
+    if (jsonApps) {
+        if (auto json = prettyJson(apps)) out += *json + "\n";
+    } else {
+        out += appsTable(apps);
+    }
+    return out;
+}
+
+std::string portsText(const std::vector<ListeningPort>& ports) {
+    if (ports.empty()) return "Nothing of yours is listening on a port.\n";
+    std::string out = fitCell("PORT", 8, Align::left) + fitCell("PROJECT", 22, Align::left) +
+                      fitCell("COMMAND", 18, Align::left) + fitCell("PID", 8, Align::left) +
+                      "STATE\n";
+    for (const auto& p : ports) {
+        out += fitCell(std::to_string(p.port), 8, Align::left);
+        out += fitCell(p.project ? terminalText(*p.project) : "-", 22, Align::left);
+        out += fitCell(terminalText(p.command), 18, Align::left);
+        out += fitCell(std::to_string(p.pid), 8, Align::left);
+        out += p.idle ? "idle\n" : "busy\n";
+    }
+    return out;
+}
+
+std::string agentsText(const std::vector<AgentSession>& agents, std::string_view home) {
+    if (agents.empty()) return "No coding agents running.\n";
+    std::string out;
+    for (const auto& a : agents) {
+        std::string folder = a.directory ? terminalText(abbreviateHome(*a.directory, home)) : "?";
+        out += terminalText(a.tool) + "  pid " + std::to_string(a.pid) + "  " + folder + "  " +
+               formatPercent(a.cpu) + " CPU  " + formatBytes(static_cast<double>(a.memory)) + "  " +
+               std::to_string(a.children.size()) + " child processes\n";
+        size_t shown = std::min<size_t>(a.children.size(), 10);
+        for (size_t i = 0; i < shown; ++i) {
+            const auto& child = a.children[i];
+            out += "   " + fitCell(std::to_string(child.pid), 7, Align::left) + " " +
+                   terminalText(child.command) + "\n";
+        }
+    }
+    return out;
+}
+
+std::string stalenessWarning(Time snapshotDate, Time now) {
+    double age = std::chrono::duration<double>(now - snapshotDate).count();
+    if (!(age > 60.0)) return "";
+    return "Note: these figures are from " + formatFixed(std::trunc(age), 0) +
+           "s ago \u2014 is Vellicor running?\n";
+}
+
+} // namespace vellicor

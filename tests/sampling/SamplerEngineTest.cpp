@@ -1,0 +1,145 @@
+#include "sampling/SamplerEngine.h"
+
+#include "fakes/FakeBlockStorage.h"
+#include "fakes/FakeGraphicsAccelerators.h"
+#include "fakes/FakeInstalledApps.h"
+#include "fakes/FakeMemoryCounters.h"
+#include "fakes/FakeNamedKernelValues.h"
+#include "fakes/FakeNetworkInterfaces.h"
+#include "fakes/FakePowerSources.h"
+#include "fakes/FakeProcessSource.h"
+#include "fakes/FakeProcessorCounters.h"
+#include "fakes/FakeSMCTransport.h"
+#include "fakes/FakeThermalState.h"
+
+#include <gtest/gtest.h>
+
+using namespace vellicor;
+
+namespace {
+
+// An engine over fakes: two cores, one process, one temperature sensor, no GPU, no battery.
+struct Rig {
+    FakeProcessSource source;
+    FakeInstalledApps apps;
+    FakeProcessorCounters* cpu = nullptr;
+    FakeSMCTransport* smc = nullptr;
+    double temperature = 50;
+    int sensorsMade = 0;
+    bool madeOnQueue = false;
+    std::unique_ptr<SamplerEngine> engine;
+
+    Rig() {
+        FakeProcess p;
+        p.basics = ProcessBasics{1, 501, "tool", Time{} + std::chrono::seconds(1'700'000'000)};
+        p.path = "/usr/bin/tool";
+        source.add(10, p);
+
+        SamplerEngine::Collectors c;
+        auto counters = std::make_unique<FakeProcessorCounters>();
+        cpu = counters.get();
+        FakeNamedKernelValues values;
+        c.cpu = std::make_unique<CPUCollector>(std::move(counters), values);
+        c.memory = std::make_unique<MemoryCollector>(1000, std::make_unique<FakeMemoryCounters>(),
+                                                     std::make_unique<FakeNamedKernelValues>());
+        c.disk = std::make_unique<DiskCollector>(std::make_unique<FakeBlockStorage>());
+        c.network = std::make_unique<NetworkCollector>(std::make_unique<FakeNetworkInterfaces>());
+        c.gpu = std::make_unique<GPUCollector>(std::make_unique<FakeGraphicsAccelerators>());
+        auto power = std::make_unique<FakePowerSources>();
+        power->battery = false;
+        c.battery = std::make_unique<BatteryCollector>(std::move(power));
+        c.makeSensors = [this] {
+            ++sensorsMade;
+            madeOnQueue = engine->queue().isCurrent();
+            auto transport = std::make_unique<FakeSMCTransport>(
+                std::vector<SMCKey>{floatKey("Tp01", &temperature)});
+            smc = transport.get();
+            return std::make_unique<SensorCollector>(SMC::open(std::move(transport)),
+                                                     std::make_unique<FakeThermalState>());
+        };
+        c.processes = std::make_unique<ProcessCollector>(source, apps, 501, 900);
+        engine = std::make_unique<SamplerEngine>(std::move(c));
+    }
+};
+
+} // namespace
+
+TEST(SamplerEngine, OneSampleOfEveryCollectorWithSensorsEveryOtherTime) {
+    Rig rig;
+    EXPECT_EQ(rig.sensorsMade, 0); // not at creation: during the first sample
+    rig.cpu->ticks = {std::vector<CoreTicks>{{0, 0, 0, 0}, {0, 0, 0, 0}},
+                      std::vector<CoreTicks>{{25, 5, 70, 0}, {25, 5, 70, 0}},
+                      std::vector<CoreTicks>{{50, 10, 140, 0}, {50, 10, 140, 0}}};
+    rig.source.processes[10].counters->cpuNanos = 1e9;
+
+    Snapshot first = rig.engine->sample();
+    EXPECT_EQ(rig.sensorsMade, 1);
+    EXPECT_TRUE(rig.madeOnQueue);
+    ASSERT_EQ(first.sensors.readings.size(), 1u);
+    EXPECT_EQ(first.sensors.cpuTemperature, 50);
+    EXPECT_EQ(first.systemCPU, 0); // no cores and no app time on the first sample
+    EXPECT_FALSE(first.gpu);
+    EXPECT_FALSE(first.battery);
+    EXPECT_EQ(first.memory.total, 1000u);
+    ASSERT_EQ(first.processes.size(), 1u);
+    EXPECT_EQ(first.processes[0].pid, 10);
+
+    // One second later the process used half a core; the machine was 30 % busy on 2 cores.
+    rig.temperature = 60;
+    rig.source.clock += 1'000'000'000;
+    rig.source.processes[10].counters->cpuNanos = 1.5e9;
+    const auto requests = rig.smc->requests.size();
+    Snapshot second = rig.engine->sample();
+    EXPECT_EQ(rig.smc->requests.size(), requests); // no sensor traffic in between
+    EXPECT_EQ(second.sensors, first.sensors);
+    ASSERT_EQ(second.apps.size(), 1u);
+    EXPECT_DOUBLE_EQ(second.apps[0].cpu, 50);
+    EXPECT_NEAR(second.systemCPU, 2 * 0.30 * 100 - 50, 1e-9);
+    EXPECT_GE(second.date, first.date);
+
+    Snapshot third = rig.engine->sample();
+    EXPECT_EQ(third.sensors.cpuTemperature, 60);
+    EXPECT_EQ(rig.sensorsMade, 1);
+}
+
+TEST(SamplerEngine, SystemCPUIsTheBusyTimeNoAppAccountsFor) {
+    auto cpu = [](double user, double system, size_t cores) {
+        CPUStats s;
+        s.user = user;
+        s.system = system;
+        s.cores.assign(cores, 0);
+        return s;
+    };
+    auto apps = [](std::vector<double> cpus) {
+        std::vector<AppUsage> list;
+        for (double c : cpus)
+            list.push_back(AppUsage{.cpu = c});
+        return list;
+    };
+    struct Case {
+        const char* what;
+        CPUStats cpu;
+        std::vector<AppUsage> apps;
+        double expected;
+    };
+    const Case cases[] = {
+        {"8 cores, 30 % busy, apps 150", cpu(0.25, 0.05, 8), apps({100, 50}), 90},
+        {"apps above the busy time", cpu(0.25, 0.05, 8), apps({300}), 0},
+        {"busy share capped at 1", cpu(0.9, 0.3, 2), apps({50}), 150},
+        {"no cores counts as one", cpu(0.5, 0, 0), apps({}), 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(SamplerEngine::systemCPU(c.cpu, c.apps), c.expected, 1e-9);
+    }
+}
+
+TEST(SamplerEngine, OthersReachTheProcessCollectorThroughTheQueue) {
+    Rig rig;
+    EXPECT_EQ(rig.engine->queue().label(), "dev.vellicor.sampler");
+    rig.engine->queue().sync([&] { rig.engine->processes().wantThreads = true; });
+    rig.source.processes[10].counters->threads = 7;
+    Snapshot s = rig.engine->queue().sync([&] { return rig.engine->sample(); });
+    ASSERT_EQ(s.processes.size(), 1u);
+    EXPECT_EQ(s.processes[0].threads, 7);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// A large figure with its caption above and an optional detail line below. The figure is set
+// in the monospaced family under the themes that ask for one (terminal, amber) and follows a
+// change of theme at once; a new figure rolls its changed digits into place.
+
+#include <QColor>
+#include <QWidget>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace vellicor {
+
+class CapsLabel;
+class KitLabel;
+class Prefs;
+
+// The figure line: one line, shrinking down to 0.7 of its size before it is cut.
+class RollingFigure : public QWidget {
+    Q_OBJECT
+public:
+    explicit RollingFigure(QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const { return text_; }
+    void setFigureFont(const QFont& font);
+    QFont figureFont() const { return font_; }
+    void setColor(const QColor& color);
+    // The size the figure is drawn at in the current width.
+    double fittedPointSize() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    static constexpr double minimumScale = 0.7;
+    static constexpr int rollMs = 350;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont fitted() const;
+
+    QString text_;
+    QString previous_;
+    QFont font_;
+    QColor color_;
+    double progress_ = 1; // of the roll from `previous_` to `text_`
+    QVariantAnimation* roll_;
+};
+
+class BigStat : public QWidget {
+    Q_OBJECT
+public:
+    BigStat(Prefs& prefs, const QString& label, const QString& value, std::optional<QString> detail,
+            const QColor& color, QWidget* parent = nullptr);
+
+    void setValue(const QString& value);
+    void setDetail(std::optional<QString> detail);
+
+    RollingFigure* figure() const { return figure_; }
+    KitLabel* detailView() const { return detail_; }
+
+private:
+    void applyTheme();
+
+    Prefs& prefs_;
+    CapsLabel* caption_;
+    RollingFigure* figure_;
+    KitLabel* detail_;
+};
+
+} // namespace vellicor

@@ -1,0 +1,39 @@
+#pragma once
+
+// A Gaussian blur for shadows and glows, which Qt's painter does not offer.
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointF>
+#include <array>
+#include <vector>
+
+class QPainter;
+
+namespace vellicor {
+
+// `image` blurred with the standard deviation `sigma` (in the image's own pixels); the result
+// has the same size, format ARGB32_Premultiplied, and everything outside counts as clear.
+// Three box blurs in a row, which come within a few per cent of a true Gaussian.
+QImage gaussianBlur(const QImage& image, double sigma);
+
+// Premultiplied RGBA channels (0...255) as floating-point numbers, row by row.
+struct FloatImage {
+    int width = 0;
+    int height = 0;
+    std::vector<float> channels; // b, g, r, a for each pixel
+
+    // The pixel at (x, y) between pixel centres, interpolated; clear outside.
+    std::array<float, 4> sample(double x, double y) const;
+};
+
+// The blur of `image` with `sigma` kept in floating point, for compositing without banding.
+FloatImage gaussianBlurFloat(const QImage& image, double sigma);
+
+// Paints the soft shadow of `shape` (in the painter's logical coordinates): `color` blurred
+// with `radius` (the standard deviation, in logical points) and moved by `offset`.
+void paintShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, double radius,
+                 QPointF offset);
+
+} // namespace vellicor

@@ -1,0 +1,89 @@
+#include "ui/kit/Fonts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QIcon>
+#include <cmath>
+
+namespace vellicor {
+
+namespace {
+
+// Qt converts points to pixels at 96 logical dots per inch; the designs' point is one
+// logical pixel.
+constexpr double pointsPerPixel = 72.0 / 96.0;
+
+QString& registeredSans() {
+    static QString family;
+    return family;
+}
+
+} // namespace
+
+QString sansFamily() {
+    const QString& family = registeredSans();
+    return family.isEmpty() ? QStringLiteral("Inter") : family;
+}
+
+QString monoFamily() {
+    static const QString family = [] {
+        if (QFontDatabase::hasFamily(QStringLiteral("JetBrains Mono")))
+            return QStringLiteral("JetBrains Mono");
+        return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    }();
+    return family;
+}
+
+QFont kitFont(double size, QFont::Weight weight, FontDesign design) {
+    QFont font(design == FontDesign::monospaced ? monoFamily() : sansFamily());
+    font.setPointSizeF(size * pointsPerPixel);
+    font.setWeight(weight);
+    font.setStyleHint(design == FontDesign::monospaced ? QFont::Monospace : QFont::SansSerif);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    return font;
+}
+
+double lineHeight(const QFont& font) {
+    QFontMetricsF metrics(font);
+    return std::ceil(metrics.ascent() + metrics.descent());
+}
+
+double textWidth(const QFont& font, const QString& text) {
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+void setUpKit() {
+    if (registeredSans().isEmpty()) {
+        for (const char* style : {"Regular", "Medium", "SemiBold", "Bold"}) {
+            const int id = QFontDatabase::addApplicationFont(
+                QStringLiteral(":/kit/fonts/InterTabular-%1.otf").arg(QLatin1String(style)));
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (!families.isEmpty()) registeredSans() = families.first();
+        }
+    }
+    QApplication::setFont(kitFont(13));
+
+    // App icons come from the desktop's icon theme. Without a desktop theme plugin (a bare X
+    // session, no display) Qt knows neither the theme folders nor a theme: name the
+    // freedesktop ones, so lookups still reach the installed themes.
+    QStringList paths = QIcon::themeSearchPaths();
+    QStringList dataDirs =
+        qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (dataDirs.isEmpty())
+        dataDirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    dataDirs.prepend(dataHome.startsWith(QLatin1Char('/'))
+                         ? dataHome
+                         : QDir::homePath() + QStringLiteral("/.local/share"));
+    for (const QString& dir : dataDirs)
+        if (const QString icons = dir + QStringLiteral("/icons"); !paths.contains(icons))
+            paths << icons;
+    QIcon::setThemeSearchPaths(paths);
+    if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("hicolor"));
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+}
+
+} // namespace vellicor

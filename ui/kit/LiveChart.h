@@ -1,0 +1,103 @@
+#pragma once
+
+// The time chart of whole-machine readings: one or more series over a list of MetricPoints,
+// each a soft gradient area under a smooth line, with a value axis on the right and, while
+// the pointer is over the plot, a rule at the nearest point with a label of its time and
+// every series' value there.
+
+#include "model/MetricPoint.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vellicor {
+
+struct ChartSeries {
+    QString name; // also its identity: names differ within one chart
+    QColor color;
+    std::function<std::optional<double>(const MetricPoint&)> value; // none: no value there
+};
+
+// Value times 100 with no decimals and "%": 0.256 gives "26%".
+QString chartPercentFormat(double value);
+
+// The top of the value axis when none is given: 1, or 1.15 times the largest value present
+// when that is more.
+double chartDefaultMaxY(const std::vector<MetricPoint>& points,
+                        const std::vector<ChartSeries>& series);
+
+// The index of the point nearest to `date`; the first of equally near points wins. None for
+// an empty list.
+std::optional<std::size_t> nearestPointIndex(const std::vector<MetricPoint>& points, Time date);
+
+// About `count` round values from 0 to `top` for the value axis (0 included).
+std::vector<double> chartAxisValues(double top, int count = 3);
+
+// Round times for the time axis between `first` and `last`, and the step between them.
+struct TimeTicks {
+    std::vector<Time> times;
+    std::chrono::seconds step;
+};
+TimeTicks chartTimeTicks(Time first, Time last);
+
+class LiveChart : public QWidget {
+    Q_OBJECT
+public:
+    using Format = std::function<QString(double)>;
+
+    LiveChart(std::vector<MetricPoint> points, std::vector<ChartSeries> series,
+              std::optional<double> maxY, double height, bool showsXAxis,
+              Format format = chartPercentFormat, QWidget* parent = nullptr);
+
+    void setPoints(std::vector<MetricPoint> points);
+    const std::vector<MetricPoint>& points() const { return points_; }
+
+    // The top of the value axis in use: `maxY`, else the default top.
+    double top() const;
+
+    std::optional<Time> selected() const { return selected_; }
+    void setSelected(std::optional<Time> date);
+
+    // The plot area inside the widget (the axes' labels lie outside it).
+    QRectF plotRect() const;
+    double xFor(Time date) const;
+    double yFor(double value) const;
+
+    // The selection label's rows for the point at `index`: its time, then each series' value.
+    QStringList annotationTexts(std::size_t index) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    // The plot and both scales, worked out once per drawing.
+    struct Scale {
+        QRectF plot;
+        double top;
+        double first, last; // seconds of the first and last point
+        double x(Time date) const;
+        double y(double value) const;
+    };
+    Scale scale() const;
+    void selectAt(double x);
+    void paintSelection(QPainter& painter, const Scale& scale, std::size_t index);
+
+    std::vector<MetricPoint> points_;
+    std::vector<ChartSeries> series_;
+    std::optional<double> maxY_;
+    double height_;
+    bool showsXAxis_;
+    Format format_;
+    std::optional<Time> selected_;
+};
+
+} // namespace vellicor

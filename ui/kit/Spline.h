@@ -1,0 +1,27 @@
+#pragma once
+
+// The smooth curve the charts draw through their points: a cardinal spline at tension 0.5.
+// Each stretch from one point to the next is a cubic Bézier whose control points follow the
+// line between the neighbouring points; the ends repeat their own point as the neighbour,
+// so the curve passes through every point and starts and ends without a kink.
+
+#include <QPainterPath>
+#include <QPointF>
+#include <vector>
+
+namespace vellicor {
+
+struct CubicSegment {
+    QPointF from, control1, control2, to;
+};
+
+constexpr double chartTension = 0.5;
+
+std::vector<CubicSegment> cardinalSpline(const std::vector<QPointF>& points,
+                                         double tension = chartTension);
+
+// The spline as an open path; the area under it down to `baseline` as a closed one.
+QPainterPath splinePath(const std::vector<QPointF>& points);
+QPainterPath splineArea(const std::vector<QPointF>& points, double baseline);
+
+} // namespace vellicor
