@@ -19,10 +19,6 @@ void Monitor::scheduleTimer() {
     // The sample timer is made here once the sampler engine drives it.
 }
 
-} // namespace vellicor
-
-namespace vellicor {
-
 std::optional<AppUsage> Monitor::app(const std::string& id) const {
     for (const auto& a : snapshot_.apps)
         if (a.id == id) return a;
