@@ -598,3 +598,33 @@ std::optional<T> decodeJson(std::string_view text, DateForm form = DateForm::iso
 }
 
 } // namespace vellicor
+
+// The records' codecs are instantiated once, in JsonCodec.cpp: instantiating them in every
+// file that reads or writes a snapshot made each of those files take a minute to compile.
+namespace vellicor {
+
+struct AgentSession;
+struct AppUsage;
+struct ListeningPort;
+struct MetricPoint;
+struct ProcessUsage;
+struct SharedSnapshot;
+struct Snapshot;
+
+#define VELLICOR_JSON_CODEC(T)                                                                     \
+    extern template std::optional<std::string> encodeJson<T>(const T&, DateForm, int);             \
+    extern template std::optional<T> decodeJson<T>(std::string_view, DateForm, std::string*);      \
+    extern template OrderedJson encodeValue<T>(const T&, DateForm);                                \
+    extern template T decodeValue<T>(const Json&, DateForm);
+VELLICOR_JSON_CODEC(SharedSnapshot)
+VELLICOR_JSON_CODEC(Snapshot)
+VELLICOR_JSON_CODEC(MetricPoint)
+VELLICOR_JSON_CODEC(std::vector<MetricPoint>)
+VELLICOR_JSON_CODEC(AppUsage)
+VELLICOR_JSON_CODEC(std::vector<AppUsage>)
+VELLICOR_JSON_CODEC(ProcessUsage)
+VELLICOR_JSON_CODEC(ListeningPort)
+VELLICOR_JSON_CODEC(AgentSession)
+#undef VELLICOR_JSON_CODEC
+
+} // namespace vellicor

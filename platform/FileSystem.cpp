@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -15,6 +16,24 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::size
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::string out;
+    // A regular file tells its size: read it in one go into room made for it. Files of /proc
+    // and /sys read as size 0 and take the loop below alone.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        out.resize(std::min(static_cast<std::size_t>(st.st_size), limit));
+        std::size_t have = 0;
+        while (have < out.size()) {
+            ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ::close(fd);
+                return std::nullopt;
+            }
+            if (n == 0) break;
+            have += static_cast<std::size_t>(n);
+        }
+        out.resize(have); // a file that grew since goes on in the loop below
+    }
     char buf[8192];
     while (out.size() < limit) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -57,6 +76,55 @@ std::vector<std::string> listFolder(const std::filesystem::path& folder) {
     }
     ::closedir(dir);
     return names;
+}
+
+namespace {
+
+bool writeAll(int fd, std::string_view content) {
+    const char* p = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool appendLine(const std::filesystem::path& path, std::string_view line, mode_t mode) {
+    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0)
+            ::fchmod(fd, mode); // not narrowed by the umask
+        else if (errno == EEXIST)
+            fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    }
+    if (fd < 0) return false;
+    bool ok = true;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ok = false;
+    } else if (st.st_size > 0) {
+        char last = 0;
+        ssize_t n;
+        do {
+            n = ::pread(fd, &last, 1, st.st_size - 1);
+        } while (n < 0 && errno == EINTR);
+        if (n != 1)
+            ok = false;
+        else if (last != '\n')
+            ok = writeAll(fd, "\n");
+    }
+    if (ok) ok = writeAll(fd, line);
+    if (::close(fd) != 0) ok = false;
+    return ok;
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view content, mode_t mode) {

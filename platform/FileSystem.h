@@ -32,4 +32,10 @@ std::vector<std::string> listFolder(const std::filesystem::path& folder);
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view content,
                          mode_t mode = 0600);
 
+// Appends `line` (which should end in a line feed) to the file at `path`, creating it with
+// `mode` when it does not exist. When the file does not end in a line feed (a write cut off
+// by a crash), one is written first, so the torn line never runs into the new one. Returns
+// false when any step fails.
+bool appendLine(const std::filesystem::path& path, std::string_view line, mode_t mode = 0600);
+
 } // namespace vellicor

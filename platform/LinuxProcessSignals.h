@@ -1,8 +1,7 @@
 #pragma once
 
-// Signals on Linux. The process is pinned by a pidfd before its start time is read, and the
-// signal goes through that pidfd, so a pid that is reused between the check and the signal
-// can never receive it.
+// Signals to this machine's processes through `signalProcess`, with start times read from the
+// proc tree.
 
 #include "platform/LinuxProcessSource.h"
 #include "platform/ProcessSignals.h"
@@ -13,7 +12,6 @@ namespace vellicor {
 
 class LinuxProcessSignals final : public ProcessSignals {
 public:
-    // Reads start times from the proc tree at `procRoot`.
     explicit LinuxProcessSignals(const std::filesystem::path& procRoot = "/proc");
 
 protected:

@@ -1,5 +1,32 @@
 #include "platform/ProcessSignals.h"
 
+#include <cerrno>
+#include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace vellicor {
+
+bool signalProcess(std::int32_t pid, Time started, int signal, ProcessSource& source) {
+    if (pid <= 0 || pid == ::getpid()) return false;
+    // The descriptor holds on to the process that has the id now; if it ends and the id is
+    // taken again after this point, the start time read below is the newcomer's and differs.
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0 && errno != ENOSYS) return false;
+    bool sent = false;
+    auto basics = source.basics(pid);
+    if (basics && basics->started && *basics->started == started) {
+        if (fd >= 0)
+            sent = ::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, 0) == 0;
+        else // a kernel without process descriptors: the check above is as close as it gets
+            sent = ::kill(pid, signal) == 0;
+    }
+    if (fd >= 0) ::close(fd);
+    return sent;
+}
+
+} // namespace vellicor
+
 namespace vellicor {
 
 bool ProcessSignals::send(std::int32_t pid, const std::optional<Time>& started, int signal) {

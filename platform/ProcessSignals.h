@@ -1,18 +1,25 @@
 #pragma once
 
-// Signals to other processes, with the checks every sender needs: a signal never goes to a
-// pid of 0 or below (the kernel reads those as process groups or "everyone"), never to this
-// app itself, and only to the very process the caller saw. A pid read from an earlier sample
-// may belong to a new process by now, so the caller names the start time it saw and the signal
-// is sent only while the process under that pid still has it.
+// Sending a signal to a process the app saw in an earlier sample. A process id is reused once
+// its process has ended, so the id alone may name a stranger by now: the signal goes out only
+// while the process holding the id still has the start time the sample recorded. The check
+// and the signal are made through a process descriptor, so the id cannot change hands between
+// them. No signal is ever sent to an id of 0 or less (a process group or every process) or to
+// the app itself.
 
 #include "model/Time.h"
+#include "platform/ProcessSource.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace vellicor {
 
+// True when the signal was sent.
+bool signalProcess(std::int32_t pid, Time started, int signal, ProcessSource& source);
+
+// The same rules behind an interface, for the services that signal processes (the Monitor's
+// quit), so that tests can stand in a table for the machine.
 class ProcessSignals {
 public:
     virtual ~ProcessSignals() = default;

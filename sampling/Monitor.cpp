@@ -7,6 +7,9 @@
 #include "platform/FileSystem.h"
 #include "platform/LinuxProcessSignals.h"
 #include "sampling/AgentSessions.h"
+#include "sampling/AlertEngine.h"
+#include "sampling/AppHistoryStore.h"
+#include "sampling/HistoryStore.h"
 #include "sampling/ListSorts.h"
 #include "sampling/ListeningPorts.h"
 #include "sampling/NetTop.h"
@@ -53,14 +56,18 @@ Monitor& Monitor::shared() {
         new Monitor({.engine = std::make_unique<SamplerEngine>(),
                      .netTop = std::make_unique<NetTop>(),
                      .processSignals = std::make_unique<LinuxProcessSignals>(),
-                     .prefs = &Prefs::shared()});
+                     .prefs = &Prefs::shared(),
+                     .history = &HistoryStore::shared(),
+                     .appHistory = &AppHistoryStore::shared(),
+                     .alerts = &AlertEngine::shared()});
     return *monitor;
 }
 
 Monitor::Monitor(Parts parts)
     : snapshot_(Snapshot::empty()), engine_(std::move(parts.engine)),
       netTop_(std::move(parts.netTop)), signals_(std::move(parts.processSignals)),
-      prefs_(*parts.prefs), probes_(parts.probes),
+      prefs_(*parts.prefs), probes_(parts.probes), history_(parts.history),
+      appHistory_(parts.appHistory), alerts_(parts.alerts),
       slowQueue_(std::make_unique<SerialQueue>(std::string(bundleIdentifierPrefix) + ".slow")) {}
 
 Monitor::~Monitor() {
@@ -92,6 +99,9 @@ void Monitor::start() {
     started_ = true;
     emit startedChanged();
 
+    const std::int64_t days = prefs_.historyDays();
+    if (history_) history_->prune(days);
+    if (appHistory_) appHistory_->maintain(days); // on the history writer
     tick();
     scheduleTimer();
 
@@ -151,6 +161,9 @@ void Monitor::apply(Snapshot snapshot) {
         points_.erase(points_.begin(), points_.end() - static_cast<std::ptrdiff_t>(maxPoints));
     emit pointsChanged();
 
+    if (history_) history_->record(points_.back());
+    if (appHistory_) appHistory_->record(snapshot_);
+    if (alerts_) alerts_->evaluate(snapshot_);
     StatusBar::shared().refresh();
 }
 

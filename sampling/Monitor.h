@@ -33,6 +33,9 @@ class QTimer;
 
 namespace vellicor {
 
+class AlertEngine;
+class AppHistoryStore;
+class HistoryStore;
 class NetTop;
 class Prefs;
 class ProcessSignals;
@@ -43,14 +46,18 @@ class Monitor : public QObject {
     Q_OBJECT
 public:
     // What a Monitor works with. The app's own are this machine's engine and per-app network
-    // sampler, Linux signals, the shared settings and the probes' view of this machine; tests
-    // hand in fakes.
+    // sampler, Linux signals, the shared settings, histories and alert engine, and the probes'
+    // view of this machine; tests hand in fakes, and leave out the histories and alerts they
+    // do not look at.
     struct Parts {
         std::unique_ptr<SamplerEngine> engine;
         std::unique_ptr<NetTop> netTop; // used by the five-second step alone
         std::unique_ptr<ProcessSignals> processSignals;
         Prefs* prefs = nullptr; // the settings read for the interval and the five-second step
         ProbeContext probes;    // where the ports and agents probes look
+        HistoryStore* history = nullptr;       // the minute history; none: not kept
+        AppHistoryStore* appHistory = nullptr; // the per-app history; none: not kept
+        AlertEngine* alerts = nullptr;         // none: no alerts
     };
 
     // Length limit of `points`: 15 minutes at the default interval of 2 seconds.
@@ -81,9 +88,10 @@ public:
 
     // ---- operations ----
 
-    // Takes the first sample, starts both timers and runs the five-second step at once, so
-    // the snapshot file exists right after launch (holding the empty snapshot, since the first
-    // sample is still in flight). Effective once.
+    // Prunes the histories to the retention setting, takes the first sample, starts both
+    // timers and runs the five-second step at once, so the snapshot file exists right after
+    // launch (holding the empty snapshot, since the first sample is still in flight).
+    // Effective once.
     void start();
 
     // (Re)creates the sample timer from the interval setting. Does nothing before sampling
@@ -93,7 +101,8 @@ public:
     // Asks for one sample now; dropped while a sample is in flight.
     void tick();
 
-    // Publishes a new sample: the snapshot, its point, then the tray items' redraw.
+    // Publishes a new sample: the snapshot and its point, then the minute history, the
+    // per-app history, the alert rules and the tray items' redraw, in this order.
     void apply(Snapshot snapshot);
 
     // The five-second step: copies the latest snapshot and hands it to the step's worker,
@@ -165,6 +174,9 @@ private:
     std::unique_ptr<ProcessSignals> signals_;
     Prefs& prefs_;
     ProbeContext probes_;
+    HistoryStore* history_;
+    AppHistoryStore* appHistory_;
+    AlertEngine* alerts_;
     // Declared after what its steps use: it is stopped first.
     std::unique_ptr<SerialQueue> slowQueue_;
     QTimer* timer_ = nullptr;

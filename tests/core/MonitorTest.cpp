@@ -6,6 +6,7 @@
 #include "fakes/FakeMemoryCounters.h"
 #include "fakes/FakeNamedKernelValues.h"
 #include "fakes/FakeNetworkInterfaces.h"
+#include "fakes/FakeNotifier.h"
 #include "fakes/FakePowerSources.h"
 #include "fakes/FakeProcessSignals.h"
 #include "fakes/FakeProcessSource.h"
@@ -18,6 +19,9 @@
 #include "model/JsonCodec.h"
 #include "model/SharedFolder.h"
 #include "platform/FileSystem.h"
+#include "sampling/AlertEngine.h"
+#include "sampling/AppHistoryStore.h"
+#include "sampling/HistoryStore.h"
 #include "sampling/NetTop.h"
 #include "sampling/Prefs.h"
 #include "sampling/SamplerEngine.h"
@@ -33,6 +37,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 using namespace vellicor;
 using namespace std::chrono_literals;
@@ -97,7 +102,8 @@ struct Rig {
     std::unique_ptr<Prefs> prefs;
     std::unique_ptr<Monitor> monitor;
 
-    Rig() {
+    // `more` adds to the parts (histories, alerts) once the settings exist.
+    explicit Rig(std::function<void(Monitor::Parts&, Prefs&)> more = {}) {
         FakeProcess p;
         p.basics = ProcessBasics{1, 501, "tool", Time{} + 1'700'000'000s};
         p.path = "/usr/bin/tool";
@@ -129,12 +135,13 @@ struct Rig {
         signaller = fakeSignals.get();
         auto netTop = std::make_unique<NetTop>(
             traffic, [this] { return Time{} + std::chrono::seconds(netSeconds.load()); });
-        monitor = std::make_unique<Monitor>(
-            Monitor::Parts{.engine = std::make_unique<SamplerEngine>(std::move(c)),
-                           .netTop = std::move(netTop),
-                           .processSignals = std::move(fakeSignals),
-                           .prefs = prefs.get(),
-                           .probes = ProbeContext{probeProcesses, tools, "/home/dev", 501}});
+        Monitor::Parts parts{.engine = std::make_unique<SamplerEngine>(std::move(c)),
+                             .netTop = std::move(netTop),
+                             .processSignals = std::move(fakeSignals),
+                             .prefs = prefs.get(),
+                             .probes = ProbeContext{probeProcesses, tools, "/home/dev", 501}};
+        if (more) more(parts, *prefs);
+        monitor = std::make_unique<Monitor>(std::move(parts));
     }
 
     // One five-second step, run to its end and published.
@@ -524,4 +531,59 @@ TEST(Monitor, FiveSecondStepPublishesListeningPortsAfterWritingThemToTheFile) {
 
     rig.step(); // the same ports again: nothing to tell
     EXPECT_EQ(changes, 1);
+}
+
+TEST(Monitor, EverySampleGoesToTheMinuteHistoryThePerAppHistoryAndTheAlertRules) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("vellicor-monitor-history-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    auto folderURL = [folder](const char* name) {
+        return [p = folder / name] {
+            std::filesystem::create_directories(p);
+            return p;
+        };
+    };
+    const Time t0 = Time{} + 1'700'000'040s; // a whole minute
+    auto clock = [t0] { return t0 + 70s; };
+    SerialQueue writer("vellicor-test");
+    HistoryStore history(folderURL("History"), clock, writer);
+    AppHistoryStore appHistory(
+        folderURL("AppHistory"), clock, [] { return 2.0; }, writer);
+    FakeNotifier notifier;
+    FakeSettingsStore alertSettings;
+    std::optional<AlertEngine> alerts;
+    Rig rig([&](Monitor::Parts& parts, Prefs& prefs) {
+        alerts.emplace(prefs, alertSettings, notifier, AlertEngine::Actions{}, clock);
+        parts.history = &history;
+        parts.appHistory = &appHistory;
+        parts.alerts = &*alerts;
+    });
+    rig.prefs->setCpuAlertMinutes(1);
+
+    AppUsage busy;
+    busy.id = "/usr/bin/spinner";
+    busy.name = "spinner";
+    busy.cpu = 200;
+    for (int second : {5, 35, 65, 70}) {
+        Snapshot s = Snapshot::empty();
+        s.date = t0 + std::chrono::seconds(second);
+        s.cpu.user = 0.5;
+        s.apps = {busy};
+        rig.monitor->apply(s);
+    }
+    writer.sync([] {}); // the files of the minute that closed at 65 s are written
+
+    auto files = [&](const char* name) { return listFolder(folder / name); };
+    ASSERT_EQ(files("History").size(), 1u);
+    const auto minutes = HistoryStore::readDayFile(folder / "History" / files("History")[0]);
+    ASSERT_EQ(minutes.size(), 1u);
+    EXPECT_EQ(minutes[0].date, t0);
+    EXPECT_DOUBLE_EQ(minutes[0].cpu, 0.5);
+    ASSERT_EQ(files("AppHistory").size(), 1u);
+    const auto buckets = AppHistoryStore::parseDay(
+        readFile(folder / "AppHistory" / files("AppHistory")[0]).value_or(""));
+    ASSERT_EQ(buckets.size(), 1u);
+    ASSERT_EQ(notifier.posted.size(), 1u); // over the threshold for a minute at 65 s
+
+    std::filesystem::remove_all(folder);
 }

@@ -1,0 +1,122 @@
+// The per-app history read back and compacted at its largest: 30 days of minute files, each
+// 1,440 lines of 15 apps, as if compaction had never run. Figures are unrounded, ids and
+// names as long as real desktop entries, so the files are as large as the app makes them.
+// Goal: the 30-day load under 300 ms on one core. For comparison, the month the app really
+// keeps: today and the two days before in minutes, the 27 days before them compacted.
+
+#include "model/JsonCodec.h"
+#include "platform/FileSystem.h"
+#include "sampling/AppHistoryStore.h"
+#include "sampling/LocalCalendar.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+using namespace vellicor;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string minuteDay(Time day, std::mt19937_64& rng) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::string text;
+    for (int minute = 0; minute < 1440; ++minute) {
+        AppBucket b{.t = day + std::chrono::minutes(minute), .d = 60, .a = {}};
+        for (int i = 0; i < 15; ++i) {
+            const std::string name = "Application Number " + std::to_string(i);
+            const auto memory = static_cast<std::uint64_t>(2e8 + 1e9 * unit(rng));
+            b.a.push_back(AppSample{
+                .id = "/usr/share/applications/org.example.Application" + std::to_string(i) +
+                      ".desktop",
+                .n = name,
+                .c = 100 * unit(rng),
+                .m = memory,
+                .mx = memory + 1234567,
+                .e = 0,
+                .r = 1e6 * unit(rng),
+                .w = 1e6 * unit(rng),
+                .x = 1e5 * unit(rng),
+            });
+        }
+        text += *encodeJson(b, DateForm::secondsSince1970);
+        text += '\n';
+    }
+    return text;
+}
+
+struct Days {
+    fs::path folder;          // 30 days in minute form
+    fs::path compactedFolder; // the same month as maintenance leaves it
+    Time today = LocalCalendar::startOfDay(now());
+    std::string sampleDay;
+
+    Days() {
+        const std::string id = std::to_string(::getpid());
+        folder = fs::temp_directory_path() / ("vellicor-bench-" + id);
+        compactedFolder = fs::temp_directory_path() / ("vellicor-bench-compacted-" + id);
+        fs::create_directories(folder);
+        fs::create_directories(compactedFolder);
+        std::mt19937_64 rng(42);
+        for (int back = 29; back >= 0; --back) {
+            const Time day = *LocalCalendar::addingDays(today, -back);
+            const std::string name = LocalCalendar::dayName(day) + ".jsonl";
+            std::string text = minuteDay(day, rng);
+            writeFileAtomically(folder / name, text);
+            writeFileAtomically(compactedFolder / name,
+                                back < 3 ? text : *AppHistoryStore::compactedDay(text));
+            if (back == 5) sampleDay = std::move(text);
+        }
+    }
+    ~Days() {
+        fs::remove_all(folder);
+        fs::remove_all(compactedFolder);
+    }
+};
+
+Days& days() {
+    static Days d;
+    return d;
+}
+
+void load30Days(benchmark::State& state, const fs::path& folder) {
+    Days& d = days();
+    SerialQueue writer{"test-history"};
+    AppHistoryStore store([&] { return folder; }, [] { return now(); }, [] { return 2.0; }, writer);
+    const Time since = *LocalCalendar::addingDays(d.today, -29);
+    std::size_t buckets = 0;
+    for (auto _ : state) {
+        auto loaded = store.load(since);
+        buckets = loaded.size();
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.counters["buckets"] = static_cast<double>(buckets);
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        bytes += entry.file_size();
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void AppHistoryLoad30Days(benchmark::State& state) {
+    load30Days(state, days().folder);
+}
+BENCHMARK(AppHistoryLoad30Days)->Unit(benchmark::kMillisecond);
+
+void AppHistoryLoad30DaysCompacted(benchmark::State& state) {
+    load30Days(state, days().compactedFolder);
+}
+BENCHMARK(AppHistoryLoad30DaysCompacted)->Unit(benchmark::kMillisecond);
+
+void AppHistoryCompactOneDay(benchmark::State& state) {
+    const std::string& text = days().sampleDay;
+    for (auto _ : state) {
+        auto hourly = AppHistoryStore::compactedDay(text);
+        benchmark::DoNotOptimize(hourly);
+    }
+}
+BENCHMARK(AppHistoryCompactOneDay)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,24 @@
+#include "model/JsonCodec.h"
+
+#include "model/MetricPoint.h"
+#include "model/SharedSnapshot.h"
+
+namespace vellicor {
+
+#define VELLICOR_JSON_CODEC(T)                                                                     \
+    template std::optional<std::string> encodeJson<T>(const T&, DateForm, int);                    \
+    template std::optional<T> decodeJson<T>(std::string_view, DateForm, std::string*);             \
+    template OrderedJson encodeValue<T>(const T&, DateForm);                                       \
+    template T decodeValue<T>(const Json&, DateForm);
+VELLICOR_JSON_CODEC(SharedSnapshot)
+VELLICOR_JSON_CODEC(Snapshot)
+VELLICOR_JSON_CODEC(MetricPoint)
+VELLICOR_JSON_CODEC(std::vector<MetricPoint>)
+VELLICOR_JSON_CODEC(AppUsage)
+VELLICOR_JSON_CODEC(std::vector<AppUsage>)
+VELLICOR_JSON_CODEC(ProcessUsage)
+VELLICOR_JSON_CODEC(ListeningPort)
+VELLICOR_JSON_CODEC(AgentSession)
+#undef VELLICOR_JSON_CODEC
+
+} // namespace vellicor

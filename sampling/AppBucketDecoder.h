@@ -1,0 +1,38 @@
+#pragma once
+
+// Reads the lines of a per-app history day file. A month of minute files is about 150 MB of
+// JSON that the history page and the diagnosis read in one go, so the lines are read with a
+// SIMD JSON parser straight into the records rather than through a document tree. The rules
+// are those of the records' JSON form (JsonCodec.h): every key required, no nulls, unknown
+// keys ignored, a repeated key's last value wins, numbers finite, whole numbers for "m" and
+// "mx" (2.0 and 1e3 included) within range; a line that breaks one is skipped alone.
+
+#include "sampling/AppBucket.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellicor {
+
+class AppBucketDecoder {
+public:
+    AppBucketDecoder();
+    ~AppBucketDecoder();
+    AppBucketDecoder(const AppBucketDecoder&) = delete;
+    AppBucketDecoder& operator=(const AppBucketDecoder&) = delete;
+
+    // The buckets of a day file's text, one per line that decodes; empty lines are skipped.
+    std::vector<AppBucket> decodeLines(std::string_view text);
+
+    // One line (without its line feed), or none when it does not decode.
+    std::optional<AppBucket> decodeLine(std::string_view line);
+
+private:
+    struct Parser;
+    std::unique_ptr<Parser> parser_;
+};
+
+} // namespace vellicor
