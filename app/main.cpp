@@ -4,6 +4,7 @@
 
 #include "app/ActivationPolicy.h"
 #include "platform/BundleIdentity.h"
+#include "sampling/Monitor.h"
 #include "sampling/Prefs.h"
 #include "ui/kit/BrandMark.h"
 #include "ui/kit/Fonts.h"
@@ -22,9 +23,11 @@ bool hasDisplay() {
     return false;
 }
 
-// The one place sampling is started: `Monitor::shared().start()` once the sampler engine
-// exists. Until then the app holds its settings and waits.
-void startSampling() {}
+// From here on the machine is sampled at the set interval and "snapshot.json" is written
+// every 5 seconds, the first time at once.
+void startSampling() {
+    Monitor::shared().start();
+}
 
 } // namespace
 

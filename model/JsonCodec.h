@@ -41,6 +41,9 @@ template <class T> OrderedJson encodeValue(const T& value, DateForm form);
 
 template <Record T> OrderedJson encodeRecord(const T& record, DateForm form) {
     OrderedJson object = OrderedJson::object();
+    // Room for every field at once: growing the object one key at a time moves the values
+    // already in it again and again, and a large record (a snapshot) is mostly that.
+    object.get_ref<OrderedJson::object_t&>().reserve(std::tuple_size_v<decltype(T::fields())>);
     std::apply(
         [&](auto... f) {
             auto put = [&](auto fieldDesc) {
@@ -361,8 +364,9 @@ template <class T> StreamOps makeStreamOps() {
             return found;
         };
         ops.field = [](void* t, int index) {
-            static constexpr auto slots = recordFieldSlots<T>(std::make_index_sequence<count>());
-            return slots[static_cast<size_t>(index)](t);
+            // Not named "slots": Qt makes that word a macro in every file that includes it.
+            static constexpr auto fieldAt = recordFieldSlots<T>(std::make_index_sequence<count>());
+            return fieldAt[static_cast<size_t>(index)](t);
         };
         ops.fieldName = [](int index) {
             std::string_view name;

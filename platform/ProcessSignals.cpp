@@ -26,3 +26,12 @@ bool signalProcess(std::int32_t pid, Time started, int signal, ProcessSource& so
 }
 
 } // namespace vellicor
+
+namespace vellicor {
+
+bool ProcessSignals::send(std::int32_t pid, const std::optional<Time>& started, int signal) {
+    if (pid <= 0 || pid == ownPID() || !started) return false;
+    return sendIfStartedAt(pid, *started, signal);
+}
+
+} // namespace vellicor

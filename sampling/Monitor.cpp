@@ -1,22 +1,254 @@
 #include "sampling/Monitor.h"
 
-#include "platform/LinuxProcessSource.h"
-#include "platform/ProcessSignals.h"
+#include "app/StatusBar.h"
+#include "model/JsonCodec.h"
+#include "model/SharedFolder.h"
+#include "platform/BundleIdentity.h"
+#include "platform/FileSystem.h"
+#include "platform/LinuxProcessSignals.h"
+#include "sampling/AgentSessions.h"
+#include "sampling/AlertEngine.h"
+#include "sampling/AppHistoryStore.h"
+#include "sampling/HistoryStore.h"
+#include "sampling/ListSorts.h"
+#include "sampling/ListeningPorts.h"
+#include "sampling/NetTop.h"
+#include "sampling/Prefs.h"
+#include "sampling/SamplerEngine.h"
+#include "sampling/SerialQueue.h"
 
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
 #include <csignal>
-#include <unordered_map>
 
 namespace vellicor {
 
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto slowInterval = 5s;
+constexpr auto quitFollowUp = 800ms;
+
+// The sample timer's period: the interval setting, never below half a second (a value that is
+// not a number counts as below), and never beyond what a timer can hold.
+std::chrono::milliseconds samplePeriod(double seconds) {
+    if (!(seconds > 0.5)) seconds = 0.5;
+    const double ms = std::min(seconds * 1000.0, double(INT_MAX));
+    return std::chrono::milliseconds(std::llround(ms));
+}
+
+// Stores the list; true when it differs from the one held.
+template <class T> bool assignList(std::vector<T>& field, std::vector<T> value) {
+    if (field == value) return false;
+    field = std::move(value);
+    return true;
+}
+
+} // namespace
+
 Monitor& Monitor::shared() {
-    // Never destroyed: timers and observers may still refer to it while the program exits.
-    static Monitor* monitor = new Monitor;
+    // Never destroyed: timers and queued results may still refer to it while the program exits.
+    static Monitor* monitor =
+        new Monitor({.engine = std::make_unique<SamplerEngine>(),
+                     .netTop = std::make_unique<NetTop>(),
+                     .processSignals = std::make_unique<LinuxProcessSignals>(),
+                     .prefs = &Prefs::shared(),
+                     .history = &HistoryStore::shared(),
+                     .appHistory = &AppHistoryStore::shared(),
+                     .alerts = &AlertEngine::shared()});
     return *monitor;
+}
+
+Monitor::Monitor(Parts parts)
+    : snapshot_(Snapshot::empty()), engine_(std::move(parts.engine)),
+      netTop_(std::move(parts.netTop)), signals_(std::move(parts.processSignals)),
+      prefs_(*parts.prefs), probes_(parts.probes), history_(parts.history),
+      appHistory_(parts.appHistory), alerts_(parts.alerts),
+      slowQueue_(std::make_unique<SerialQueue>(std::string(bundleIdentifierPrefix) + ".slow")) {}
+
+Monitor::~Monitor() {
+    // Both workers finish what they hold before the object goes; what they post back to the
+    // main thread then is dropped with the object.
+    slowQueue_.reset();
+    engine_.reset();
+}
+
+void Monitor::setSnapshot(Snapshot snapshot) {
+    snapshot_ = std::move(snapshot);
+    emit snapshotChanged();
+}
+
+void Monitor::setPoints(std::vector<MetricPoint> points) {
+    if (assignList(points_, std::move(points))) emit pointsChanged();
+}
+
+void Monitor::setPorts(std::vector<ListeningPort> ports) {
+    if (assignList(ports_, std::move(ports))) emit portsChanged();
+}
+
+void Monitor::setAgents(std::vector<AgentSession> agents) {
+    if (assignList(agents_, std::move(agents))) emit agentsChanged();
+}
+
+void Monitor::start() {
+    if (started_) return;
+    started_ = true;
+    emit startedChanged();
+
+    const std::int64_t days = prefs_.historyDays();
+    if (history_) history_->prune(days);
+    if (appHistory_) appHistory_->maintain(days); // on the history writer
+    tick();
+    scheduleTimer();
+
+    slowTimer_ = new QTimer(this);
+    slowTimer_->setTimerType(Qt::CoarseTimer);
+    slowTimer_->setInterval(slowInterval);
+    connect(slowTimer_, &QTimer::timeout, this, &Monitor::slowTick);
+    slowTimer_->start();
+
+    // The first sample is still in flight: this step writes the empty snapshot.
+    slowTick();
 }
 
 void Monitor::scheduleTimer() {
     if (!started_) return;
-    // The sample timer is made here once the sampler engine drives it.
+    if (!timer_) {
+        timer_ = new QTimer(this);
+        // Coarse: the timer may fire a little early or late (5 % of the period, 0.1 s at the
+        // default 2 s), so its wake-ups can share the processor's with others'.
+        timer_->setTimerType(Qt::CoarseTimer);
+        connect(timer_, &QTimer::timeout, this, &Monitor::tick);
+    }
+    // Starting again replaces the running schedule, so a new interval counts from now.
+    timer_->start(samplePeriod(prefs_.interval()));
+}
+
+void Monitor::tick() {
+    if (busy_) return;
+    busy_ = true;
+    SamplerEngine& engine = *engine_;
+    engine.queue().async([this, &engine] {
+        std::optional<Snapshot> result;
+        try {
+            result = engine.sample();
+        } catch (...) {
+            // A sample that failed publishes nothing, but must not leave the flag set: that
+            // would drop every later request and stop sampling for good.
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, result = std::move(result)]() mutable {
+                if (result)
+                    apply(std::move(*result));
+                else
+                    busy_ = false;
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Monitor::apply(Snapshot snapshot) {
+    busy_ = false;
+    setSnapshot(std::move(snapshot));
+
+    points_.push_back(MetricPoint::from(snapshot_));
+    if (points_.size() > maxPoints)
+        points_.erase(points_.begin(), points_.end() - static_cast<std::ptrdiff_t>(maxPoints));
+    emit pointsChanged();
+
+    if (history_) history_->record(points_.back());
+    if (appHistory_) appHistory_->record(snapshot_);
+    if (alerts_) alerts_->evaluate(snapshot_);
+    StatusBar::shared().refresh();
+}
+
+void Monitor::slowTick() {
+    // One step at a time: a step still busy with slow tools makes this firing a no-op, so two
+    // steps never work at once and an older step never publishes over a newer one.
+    if (slowStepRunning()) return;
+    Snapshot copy = snapshot_;
+    const bool perAppNetwork = prefs_.perAppNetwork();
+    slowQueue_->async([this, perAppNetwork, copy = std::move(copy)]() mutable {
+        refreshShared(perAppNetwork, std::move(copy));
+    });
+}
+
+bool Monitor::slowStepRunning() const {
+    return slowQueue_->busy();
+}
+
+void Monitor::refreshShared(bool perAppNetwork, Snapshot snapshot) {
+    if (perAppNetwork) {
+        // Handed over whole, also when empty (the counters could not be read): the collector
+        // then shows no traffic until a later step succeeds. Set between two samples.
+        SamplerEngine& engine = *engine_;
+        engine.queue().async([&engine, rates = netTop_->sample()]() mutable {
+            engine.processes().networkRates = std::move(rates);
+        });
+    }
+    auto ports = listeningPorts(cpuByProcess(snapshot.processes), probes_);
+    auto agents = agentSessions(snapshot.processes, probes_);
+    writeShared(std::move(snapshot), ports, agents);
+    // The file first, then the Monitor's own lists.
+    QMetaObject::invokeMethod(
+        this,
+        [this, ports = std::move(ports), agents = std::move(agents)]() mutable {
+            setPorts(std::move(ports));
+            setAgents(std::move(agents));
+        },
+        Qt::QueuedConnection);
+}
+
+std::vector<AppUsage> Monitor::topApps(MenuMetric metric, std::int64_t limit) const {
+    if (limit <= 0) return {};
+    std::vector<AppUsage> apps = snapshot_.apps;
+    switch (metric) {
+    case MenuMetric::cpu:
+    case MenuMetric::gpu:
+    case MenuMetric::temperature:
+    case MenuMetric::fans:
+        sortAppsByCPU(apps);
+        break;
+    case MenuMetric::memory:
+        sortAppsByMemory(apps);
+        break;
+    case MenuMetric::network:
+        sortAppsByKey(apps, AppSortKey::network);
+        break;
+    case MenuMetric::disk:
+        sortAppsByKey(apps, AppSortKey::disk);
+        break;
+    case MenuMetric::battery:
+        sortAppsByEnergy(apps);
+        break;
+    }
+    if (apps.size() > static_cast<std::uint64_t>(limit))
+        apps.resize(static_cast<std::size_t>(limit));
+    return apps;
+}
+
+void Monitor::quit(const AppUsage& app, bool force) {
+    const int signal = force ? SIGKILL : SIGTERM;
+    for (std::int32_t pid : app.pids) {
+        // The start time this pid had in the latest sample; a pid the sample does not list
+        // has none, and is left alone.
+        std::optional<Time> started;
+        auto it = std::find_if(snapshot_.processes.begin(), snapshot_.processes.end(),
+                               [pid](const ProcessUsage& p) { return p.pid == pid; });
+        if (it != snapshot_.processes.end()) started = it->started;
+        signals_->send(pid, started, signal);
+    }
+    QTimer::singleShot(quitFollowUp, this, &Monitor::tick);
+}
+
+void Monitor::setWantThreads(bool on) {
+    SamplerEngine& engine = *engine_;
+    engine.queue().async([&engine, on] { engine.processes().wantThreads = on; });
 }
 
 std::optional<AppUsage> Monitor::app(const std::string& id) const {
@@ -25,18 +257,27 @@ std::optional<AppUsage> Monitor::app(const std::string& id) const {
     return std::nullopt;
 }
 
-void Monitor::quit(const AppUsage& app, bool force) {
-    // The start time of each process as the snapshot recorded it; a process the snapshot
-    // holds no start for cannot be told apart from a newcomer with its id and is left alone.
-    std::unordered_map<std::int32_t, Time> started;
-    for (const auto& p : snapshot_.processes)
-        if (p.started) started.emplace(p.pid, *p.started);
-    LinuxProcessSource source;
-    for (std::int32_t pid : app.pids) {
-        auto it = started.find(pid);
-        if (it == started.end()) continue;
-        signalProcess(pid, it->second, force ? SIGKILL : SIGTERM, source);
-    }
+SharedSnapshot Monitor::sharedSnapshot(Snapshot snapshot, std::vector<ListeningPort> ports,
+                                       std::vector<AgentSession> agents) {
+    auto& processes = snapshot.processes;
+    std::erase_if(processes, [](const ProcessUsage& p) { return !(p.cpu > 0 || p.memory != 0); });
+    sortProcessesByCPU(processes);
+    if (processes.size() > maxSharedProcesses) processes.resize(maxSharedProcesses);
+    return SharedSnapshot{std::move(snapshot), std::move(ports), std::move(agents)};
+}
+
+void Monitor::writeShared(Snapshot snapshot, std::vector<ListeningPort> ports,
+                          std::vector<AgentSession> agents) {
+    writeShared(std::move(snapshot), std::move(ports), std::move(agents),
+                sharedFolderURL() / "snapshot.json");
+}
+
+void Monitor::writeShared(Snapshot snapshot, std::vector<ListeningPort> ports,
+                          std::vector<AgentSession> agents, const std::filesystem::path& file) {
+    const auto text =
+        encodeJson(sharedSnapshot(std::move(snapshot), std::move(ports), std::move(agents)));
+    if (!text) return; // a figure that is not a number: the previous file stays
+    writeFileAtomically(file, *text, 0600);
 }
 
 } // namespace vellicor

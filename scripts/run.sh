@@ -11,13 +11,16 @@ stage=$top/build/bundle/Vellicor
 rm -rf "$stage"
 cmake --install "$top/build" --prefix "$stage" >/dev/null
 
-# Each file is copied beside its old self and renamed over it, so a copy of the app that is
-# still running keeps its own executable and nothing is ever half written.
+# Each item is copied beside its old self and renamed over it, so a copy of the app that is
+# still running keeps its own executable and nothing is ever half written. A folder (the
+# licences) cannot be renamed over an old folder: the old one goes first.
 mkdir -p "$dest"
 for item in "$stage"/*; do
     name=$(basename "$item")
-    cp -p "$item" "$dest/.$name.new"
-    mv -f "$dest/.$name.new" "$dest/$name"
+    rm -rf "$dest/.$name.new"
+    cp -pR "$item" "$dest/.$name.new"
+    if [[ -d $item || -d $dest/$name ]]; then rm -rf "${dest:?}/$name"; fi
+    mv -fT "$dest/.$name.new" "$dest/$name"
 done
 
 echo "Vellicor installed in $dest; starting it (Ctrl-C stops it)."

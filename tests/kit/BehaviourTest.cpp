@@ -7,6 +7,7 @@
 #include "ui/kit/ActionTile.h"
 #include "ui/kit/AppIcon.h"
 #include "ui/kit/BigStat.h"
+#include "ui/kit/BrandMark.h"
 #include "ui/kit/CapsLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/GradientButton.h"
@@ -212,6 +213,19 @@ TEST(AppIcons, DrawnAtExactlyTheSizeAskedWhateverTheImage) {
         EXPECT_EQ(pixel(canvas, {10.5, 20}), QColor(Qt::red));
         EXPECT_EQ(pixel(canvas, {29.5, 29.5}), QColor(Qt::red));
         EXPECT_EQ(qAlpha(pixel(canvas, {30.5, 20}).rgba()), 0);
+    }
+}
+
+TEST(BrandIcon, OffersEverySizeAndDrawsTheSameMarkAsTheImage) {
+    const QIcon icon = brandIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes().size(), 8);
+    EXPECT_EQ(icon.availableSizes().back(), QSize(512, 512));
+    for (int pixels : {16, 48}) {
+        const QImage drawn = icon.pixmap(pixels, pixels)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(drawn, brandIconImage(pixels)) << pixels;
     }
 }
 

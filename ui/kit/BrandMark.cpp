@@ -7,9 +7,12 @@
 #include "ui/kit/SurfaceEffect.h"
 #include "ui/kit/SystemColors.h"
 
+#include <QIconEngine>
 #include <QPainter>
+#include <QPixmap>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace vellicor {
 
@@ -52,11 +55,43 @@ QImage brandIconImage(int pixels) {
     return image;
 }
 
+namespace {
+
+// The application icon, drawn at a size only when that size is first asked for. The window
+// system asks once a window is on screen; drawing every size up front, the largest with a glow
+// hundreds of pixels wide, cost a tray-only or headless app about 25 MB at its start for
+// pictures nobody looked at.
+class BrandIconEngine final : public QIconEngine {
+public:
+    static inline const QList<QSize> sizes = {{16, 16}, {24, 24},   {32, 32},   {48, 48},
+                                              {64, 64}, {128, 128}, {256, 256}, {512, 512}};
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int pixels = std::max(1, std::min(size.width(), size.height()));
+        auto [it, added] = drawn_.try_emplace(pixels);
+        if (added) it->second = QPixmap::fromImage(brandIconImage(pixels));
+        return it->second;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int pixels = std::min(size.width(), size.height());
+        return {pixels, pixels};
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return sizes; }
+    QString key() const override { return QStringLiteral("vellicor.brand"); }
+    QIconEngine* clone() const override { return new BrandIconEngine(*this); }
+
+private:
+    std::map<int, QPixmap> drawn_;
+};
+
+} // namespace
+
 QIcon brandIcon() {
-    QIcon icon;
-    for (int pixels : {16, 24, 32, 48, 64, 128, 256, 512})
-        icon.addPixmap(QPixmap::fromImage(brandIconImage(pixels)));
-    return icon;
+    return QIcon(new BrandIconEngine);
 }
 
 BrandMark::BrandMark(double size, QWidget* parent) : QWidget(parent), size_(size) {

@@ -1,0 +1,128 @@
+// The built app, started with no display and fresh folders, read the way tavry and tavry-mcp
+// read it: "snapshot.json" appears at once with the empty snapshot, carries this machine's
+// apps and processes from the next five-second step on, and keeps being replaced.
+
+#include "model/JsonCodec.h"
+#include "model/SharedSnapshot.h"
+#include "platform/FileSystem.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace vellicor;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+class RunningApp : public ::testing::Test {
+protected:
+    fs::path home;
+    fs::path file;
+    pid_t pid = -1;
+
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "vellicor-app-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(name.data()));
+        home = name;
+        file = home / "data" / "Vellicor" / "snapshot.json";
+
+        std::vector<std::string> env;
+        const std::string_view dropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
+                                            "XDG_CONFIG_HOME=", "XDG_DATA_HOME="};
+        for (char** e = environ; *e; ++e) {
+            std::string_view entry = *e;
+            if (std::none_of(std::begin(dropped), std::end(dropped),
+                             [&](std::string_view d) { return entry.starts_with(d); }))
+                env.emplace_back(entry);
+        }
+        env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+        env.push_back("XDG_DATA_HOME=" + (home / "data").string());
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = VELLICOR_APP;
+        char* argv[] = {program.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    void TearDown() override {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+        fs::remove_all(home);
+    }
+
+    // The file's record once `accept` takes it, polling up to `limit`.
+    template <class Accept>
+    std::optional<SharedSnapshot> waitForSnapshot(std::chrono::milliseconds limit, Accept accept) {
+        for (auto end = std::chrono::steady_clock::now() + limit;
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(20ms)) {
+            if (auto text = readFile(file)) {
+                auto shared = decodeJson<SharedSnapshot>(*text);
+                EXPECT_TRUE(shared) << "undecodable snapshot file";
+                if (shared && accept(*shared)) return shared;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+TEST_F(RunningApp, PublishesTheEmptySnapshotAtOnceThenThisMachineEveryFiveSeconds) {
+    auto first = waitForSnapshot(3s, [](const SharedSnapshot&) { return true; });
+    ASSERT_TRUE(first) << "no snapshot file right after the start";
+    EXPECT_TRUE(first->snapshot.apps.empty());
+    EXPECT_TRUE(first->snapshot.processes.empty());
+    EXPECT_TRUE(first->agents.empty());
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    auto real =
+        waitForSnapshot(8s, [](const SharedSnapshot& s) { return !s.snapshot.processes.empty(); });
+    ASSERT_TRUE(real) << "no step with this machine's processes";
+    const auto& processes = real->snapshot.processes;
+    EXPECT_FALSE(real->snapshot.apps.empty());
+    EXPECT_LE(processes.size(), 300u);
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        EXPECT_TRUE(processes[i].cpu > 0 || processes[i].memory != 0) << processes[i].pid;
+        if (i > 0) {
+            EXPECT_GE(processes[i - 1].cpu, processes[i].cpu) << i;
+        }
+    }
+    bool listsItself = false;
+    for (const auto& p : processes)
+        listsItself = listsItself || p.pid == pid;
+    EXPECT_TRUE(listsItself);
+
+    const Time date = real->snapshot.date;
+    auto next =
+        waitForSnapshot(8s, [&](const SharedSnapshot& s) { return s.snapshot.date > date; });
+    EXPECT_TRUE(next) << "the file was not replaced by a later step";
+
+    // Every replacement renamed its temporary file over the old one: none is left over.
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+        const std::string name = entry.path().filename();
+        EXPECT_TRUE(name == "snapshot.json" || !name.starts_with("snapshot.json")) << name;
+    }
+}
