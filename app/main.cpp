@@ -4,6 +4,8 @@
 
 #include "app/ActivationPolicy.h"
 #include "platform/BundleIdentity.h"
+#include "platform/Notifier.h"
+#include "sampling/AlertEngine.h"
 #include "sampling/Monitor.h"
 #include "sampling/Prefs.h"
 #include "ui/kit/BrandMark.h"
@@ -27,6 +29,18 @@ bool hasDisplay() {
 // every 5 seconds, the first time at once.
 void startSampling() {
     Monitor::shared().start();
+}
+
+// Alerts offer "Quit App" and "Don't Alert for This App"; a click on an alert, or one of its
+// buttons, comes back here and goes to the alert engine with the app's id.
+void listenToAlerts() {
+    Notifier& notifier = standardNotifier();
+    AlertEngine::registerCategories(notifier);
+    notifier.setResponseHandler([](const NotificationResponse& response) {
+        auto app = response.userInfo.find("app");
+        if (app == response.userInfo.end()) return;
+        AlertEngine::shared().handleAction(response.actionIdentifier, app->second);
+    });
 }
 
 } // namespace
@@ -53,6 +67,7 @@ int main(int argc, char** argv) {
     setActivationPolicy(prefs.showInDock() ? ActivationPolicy::regular
                                            : ActivationPolicy::accessory);
 
+    listenToAlerts();
     startSampling();
 
     return app.exec();
