@@ -205,6 +205,11 @@ const ProcessCollector::Meta& ProcessCollector::metaFor(Known& known, std::int32
     } else if (m.path) {
         m.groupID = *m.path;
         m.groupName = m.name;
+    } else if (pid == kernelThreadParent || bsd.ppid == kernelThreadParent) {
+        // Kernel threads have no executable and all descend from kthreadd: they make one
+        // group, the kernel's, instead of a few hundred one-thread "apps".
+        m.groupID = "pid:" + std::to_string(kernelThreadParent);
+        m.groupName = "kthreadd";
     } else {
         m.groupID = "pid:" + std::to_string(pid);
         m.groupName = m.name;

@@ -32,6 +32,9 @@ struct NetworkRate {
 
 class ProcessCollector {
 public:
+    // The pid of kthreadd, the parent of every kernel thread.
+    static constexpr std::int32_t kernelThreadParent = 2;
+
     // The cached identity of one process, valid while its start time is unchanged.
     struct Meta {
         std::optional<Time> started;

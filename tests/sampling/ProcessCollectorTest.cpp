@@ -316,6 +316,26 @@ TEST(ProcessCollector, OwnProcessGroupIsNamedVellicor) {
     EXPECT_EQ(findApp(s, "/usr/bin/other")->name, "other");
 }
 
+TEST(ProcessCollector, KernelThreadsMakeOneGroup) {
+    Collecting t;
+    auto kernelThread = [&](std::int32_t pid, std::int32_t ppid, std::string name) {
+        auto& p = t.source.add(pid, process(std::nullopt, 0, 0, std::move(name)));
+        p.basics.ppid = ppid;
+    };
+    kernelThread(2, 0, "kthreadd");
+    kernelThread(40, 2, "kworker/0:1");
+    kernelThread(41, 2, "ksoftirqd/0");
+    kernelThread(50, 1, "orphan"); // no path, but not the kernel's
+    auto s = t.collector.sample();
+    const AppUsage* kernel = findApp(s, "pid:2");
+    ASSERT_TRUE(kernel);
+    EXPECT_EQ(kernel->name, "kthreadd");
+    EXPECT_EQ(kernel->pids, (std::vector<std::int32_t>{2, 40, 41}));
+    EXPECT_EQ(findProcess(s, 40)->name, "kworker/0:1");
+    EXPECT_TRUE(findApp(s, "pid:50"));
+    EXPECT_EQ(s.apps.size(), 2u);
+}
+
 TEST(ProcessCollector, ProcessesOfOneAppAddUp) {
     Collecting t;
     t.collector.wantThreads = true;
