@@ -4,6 +4,7 @@
 #include "cli/JsonOutput.h"
 #include "cli/TextOutput.h"
 #include "model/JsonCodec.h"
+#include "model/ReadFile.h"
 #include "model/SharedFolder.h"
 
 #include <cerrno>
@@ -21,27 +22,6 @@ namespace {
 
 constexpr const char* kNotRunning =
     "Vellicor isn't running yet. Open Vellicor.app, then try again.";
-
-std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return text;
-}
 
 void writeOut(std::FILE* stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -70,7 +50,7 @@ template <class T> void printJson(const T& value) {
 } // namespace
 
 std::optional<SharedSnapshot> loadSharedSnapshot(const std::filesystem::path& file) {
-    auto text = readWholeFile(file);
+    auto text = readFile(file);
     if (!text) return std::nullopt;
     return decodeJson<SharedSnapshot>(*text, DateForm::iso8601);
 }

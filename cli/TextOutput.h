@@ -30,9 +30,6 @@ std::string meterBar(int width, double fraction);
 // are they would drive the user's terminal. Each C0 and C1 control (and DEL) becomes U+FFFD.
 std::string terminalText(std::string_view text);
 
-// Stable, descending; "memory", "energy", "disk", "network", anything else by CPU.
-void sortApps(std::vector<AppUsage>& apps, std::string_view key);
-
 // The busiest apps by `key`, the first `limit` of them.
 std::vector<AppUsage> topApps(const std::vector<AppUsage>& apps, std::string_view key,
                               std::int64_t limit);

@@ -3,6 +3,7 @@
 #include "mcp/McpTools.h"
 #include "model/Formatters.h"
 #include "model/JsonCodec.h"
+#include "model/ReadFile.h"
 #include "model/SharedFolder.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ std::string historyText(std::int64_t hours, Time now) {
     while (day && *day <= end) {
         const auto file = historyFolderURL() /
                           (localDayString(std::chrono::system_clock::from_time_t(*day)) + ".json");
-        if (auto text = readTextFile(file)) {
+        if (auto text = readFile(file)) {
             if (auto points =
                     decodeJson<std::vector<HistoryReading>>(*text, DateForm::secondsSince1970)) {
                 for (auto& p : *points)

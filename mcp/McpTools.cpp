@@ -1,16 +1,14 @@
 #include "mcp/McpTools.h"
 
 #include "mcp/HistoryTool.h"
+#include "model/AppOrder.h"
 #include "model/Formatters.h"
+#include "model/ReadFile.h"
 #include "model/SharedFolder.h"
 #include "model/Text.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vellicor {
 
@@ -113,27 +111,6 @@ const Json& toolDefinitions() {
     return definitions;
 }
 
-std::optional<std::string> readTextFile(const std::filesystem::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return text;
-}
-
 std::optional<std::int64_t> wholeNumber(const Json& value) {
     if (value.is_number_unsigned()) {
         auto u = value.get<std::uint64_t>();
@@ -154,7 +131,7 @@ std::optional<std::int64_t> wholeNumber(const Json& value) {
 }
 
 SharedSnapshot loadSharedSnapshot() {
-    auto text = readTextFile(sharedFolderURL() / "snapshot.json");
+    auto text = readFile(sharedFolderURL() / "snapshot.json");
     if (!text) throw ToolError(kNotRunning);
     auto shared = decodeJson<SharedSnapshot>(*text, DateForm::iso8601);
     if (!shared) throw ToolError(kNotRunning);
@@ -166,23 +143,6 @@ std::string stalenessNote(Time snapshotDate, Time now) {
     if (age < 61) return "";
     return "\n(Note: these figures are " + std::to_string(age) +
            "s old \u2014 Vellicor may not be running.)";
-}
-
-void sortApps(std::vector<AppUsage>& apps, std::string_view key) {
-    auto byKey = [&](auto value) {
-        std::stable_sort(apps.begin(), apps.end(),
-                         [&](const AppUsage& a, const AppUsage& b) { return value(a) > value(b); });
-    };
-    if (key == "memory")
-        byKey([](const AppUsage& a) { return static_cast<double>(a.memory); });
-    else if (key == "energy")
-        byKey([](const AppUsage& a) { return a.energy; });
-    else if (key == "disk")
-        byKey([](const AppUsage& a) { return a.diskRead + a.diskWrite; });
-    else if (key == "network")
-        byKey([](const AppUsage& a) { return a.netIn + a.netOut; });
-    else
-        byKey([](const AppUsage& a) { return a.cpu; });
 }
 
 std::string appLine(const AppUsage& app) {

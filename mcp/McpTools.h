@@ -45,12 +45,6 @@ std::string processLine(const ProcessUsage& process,
                         const std::unordered_map<std::string, std::string>& appNames);
 std::string findProcessText(const Snapshot& snapshot, std::string_view query);
 
-// Stable, descending; "memory", "energy", "disk", "network", anything else by CPU.
-void sortApps(std::vector<AppUsage>& apps, std::string_view key);
-
-// The whole content of a file, or absent when it cannot be read.
-std::optional<std::string> readTextFile(const std::filesystem::path& file);
-
 // A JSON number holding a whole value within the signed 64-bit range.
 std::optional<std::int64_t> wholeNumber(const Json& value);
 

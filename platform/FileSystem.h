@@ -3,6 +3,8 @@
 // Small file operations shared by the Linux readers and the writers of the app's files.
 // None of them throws; a failure is an absent result or false.
 
+#include "model/ReadFile.h" // readFile
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -12,10 +14,6 @@
 #include <vector>
 
 namespace vellicor {
-
-// The whole file (up to `limit` bytes). Works for /proc and /sys files, whose size reads as 0.
-std::optional<std::string> readFile(const std::filesystem::path& path,
-                                    std::size_t limit = 16 * 1024 * 1024);
 
 // The first line of a file without its line feed (sysfs attributes hold one value each).
 std::optional<std::string> readFirstLine(const std::filesystem::path& path);

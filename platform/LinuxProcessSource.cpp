@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/ProcFiles.h"
+#include "platform/TextFields.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,18 +18,6 @@
 namespace vellicor {
 
 namespace {
-
-bool parsePid(const char* name, std::int32_t& pid) {
-    if (*name < '1' || *name > '9') return false;
-    std::int64_t value = 0;
-    for (const char* p = name; *p; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        value = value * 10 + (*p - '0');
-        if (value > INT32_MAX) return false;
-    }
-    pid = static_cast<std::int32_t>(value);
-    return true;
-}
 
 // "PID/file" into buf.
 void entryPath(char* buf, size_t size, std::int32_t pid, const char* file) {
@@ -51,8 +40,7 @@ void collectCgroupPids(const std::filesystem::path& folder, std::vector<std::int
             size_t end = text->find('\n', at);
             if (end == std::string::npos) end = text->size();
             std::string line = text->substr(at, end - at);
-            std::int32_t pid = 0;
-            if (parsePid(line.c_str(), pid)) pids.push_back(pid);
+            if (auto pid = parseProcessID(line.c_str())) pids.push_back(*pid);
             at = end + 1;
         }
     }
@@ -96,8 +84,7 @@ std::vector<std::int32_t> LinuxProcessSource::pids() {
     }
     pids.reserve(kept_.size() + 64);
     while (dirent* e = ::readdir(dir)) {
-        std::int32_t pid = 0;
-        if (parsePid(e->d_name, pid)) pids.push_back(pid);
+        if (auto pid = parseProcessID(e->d_name)) pids.push_back(*pid);
     }
     ::closedir(dir);
 

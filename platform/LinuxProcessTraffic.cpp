@@ -2,6 +2,7 @@
 
 #include "model/Text.h"
 #include "platform/ProcFiles.h"
+#include "platform/TextFields.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,18 +38,6 @@ std::uint64_t readU64(const char* at) {
     std::uint64_t value;
     std::memcpy(&value, at, sizeof value);
     return value;
-}
-
-bool parsePid(const char* name, std::int32_t& pid) {
-    if (*name < '1' || *name > '9') return false;
-    std::int64_t value = 0;
-    for (const char* p = name; *p; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        value = value * 10 + (*p - '0');
-        if (value > INT32_MAX) return false;
-    }
-    pid = static_cast<std::int32_t>(value);
-    return true;
 }
 
 // "socket:[12345]" gives 12345.
@@ -232,8 +221,7 @@ std::vector<std::int32_t> LinuxProcessTraffic::listProcesses() const {
         return pids;
     }
     while (dirent* e = ::readdir(dir)) {
-        std::int32_t pid = 0;
-        if (parsePid(e->d_name, pid)) pids.push_back(pid);
+        if (auto pid = parseProcessID(e->d_name)) pids.push_back(*pid);
     }
     ::closedir(dir);
     return pids;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace vellicor {
 
@@ -81,6 +82,17 @@ std::optional<std::string_view> keyedValue(std::string_view text, std::string_vi
         if (trim(line.substr(0, colon)) == key) return trim(line.substr(colon + 1));
     }
     return std::nullopt;
+}
+
+std::optional<std::int32_t> parseProcessID(std::string_view name) {
+    if (name.empty() || name[0] < '1' || name[0] > '9') return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > INT32_MAX) return std::nullopt;
+    }
+    return static_cast<std::int32_t>(value);
 }
 
 } // namespace vellicor

@@ -21,6 +21,8 @@ std::vector<std::string_view> splitOn(std::string_view text, char separator);
 // overflow) is absent.
 std::optional<std::uint64_t> parseUnsigned(std::string_view text);
 std::optional<std::int64_t> parseSigned(std::string_view text);
+// A process id as /proc names its folder: a positive decimal without sign or leading zero.
+std::optional<std::int32_t> parseProcessID(std::string_view name);
 std::optional<double> parseDouble(std::string_view text);
 
 // The value of "Key: value" lines (/proc/meminfo, /proc/cpuinfo): the text after the first

@@ -1,5 +1,6 @@
 #include "cli/TextOutput.h"
 
+#include "model/AppOrder.h"
 #include "model/JsonCodec.h"
 #include "model/Text.h"
 #include "support/TempDataHome.h"

@@ -1,0 +1,15 @@
+#pragma once
+
+// The order in which tavry and tavry-mcp rank apps: stable, largest first, by "memory",
+// "energy", "disk" (read + write), "network" (in + out), and by CPU for any other key.
+
+#include "model/Snapshot.h"
+
+#include <string_view>
+#include <vector>
+
+namespace vellicor {
+
+void sortApps(std::vector<AppUsage>& apps, std::string_view key);
+
+} // namespace vellicor
