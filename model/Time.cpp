@@ -49,7 +49,7 @@ std::string formatISO8601(Time t) {
     std::time_t secs = floor<seconds>(t.time_since_epoch()).count();
     std::tm tm{};
     gmtime_r(&secs, &tm);
-    char buf[32];
+    char buf[64];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buf;
@@ -101,7 +101,7 @@ std::string localDayString(Time t) {
     std::time_t secs = floor<seconds>(t.time_since_epoch()).count();
     std::tm tm{};
     localtime_r(&secs, &tm);
-    char buf[16];
+    char buf[48];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
     return buf;
 }

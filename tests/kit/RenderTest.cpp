@@ -382,8 +382,12 @@ TEST(KitRender, GaugeNeedleAndArcs) {
             EXPECT_GT(pixel(image, mid).lightness(), 240) << value;
             // The top of the track is full white once the value has passed it, dimmed before.
             const int top = pixel(image, {50, 5}).lightness();
-            if (value == 1.0) EXPECT_GT(top, 240);
-            if (value == 0.0) EXPECT_LT(top, 130);
+            if (value == 1.0) {
+                EXPECT_GT(top, 240);
+            }
+            if (value == 0.0) {
+                EXPECT_LT(top, 130);
+            }
         }
     }
 }

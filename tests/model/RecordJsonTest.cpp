@@ -318,7 +318,9 @@ TEST(RecordJson, StreamAndTreeDecodingAgree) {
             }
         }
         ASSERT_EQ(streamed.has_value(), walked.has_value()) << text.substr(0, 300);
-        if (streamed) EXPECT_EQ(encodeJson(*streamed), encodeJson(*walked));
+        if (streamed) {
+            EXPECT_EQ(encodeJson(*streamed), encodeJson(*walked));
+        }
     }
 
     // History files: a list at the top and dates as seconds.

@@ -160,8 +160,13 @@ TEST(MachineReadings, WholeSampleOfThisMachine) {
     EXPECT_FALSE(s.apps.empty());
     EXPECT_GE(s.systemCPU, 0);
     EXPECT_EQ(s.sensors, first.sensors);
-    if (!folderHas("/sys/class/drm", "card")) EXPECT_FALSE(s.gpu);
-    if (!folderHas("/sys/class/power_supply", "")) EXPECT_FALSE(s.battery);
-    if (!folderHas("/sys/class/thermal", "thermal_zone"))
+    if (!folderHas("/sys/class/drm", "card")) {
+        EXPECT_FALSE(s.gpu);
+    }
+    if (!folderHas("/sys/class/power_supply", "")) {
+        EXPECT_FALSE(s.battery);
+    }
+    if (!folderHas("/sys/class/thermal", "thermal_zone")) {
         EXPECT_EQ(s.sensors.thermalState, "Nominal");
+    }
 }

@@ -59,7 +59,9 @@ TEST(SensorCollector, GroupsAndLabels) {
         SCOPED_TRACE(c.key);
         auto group = SensorCollector::sensorGroup(c.key);
         EXPECT_EQ(group, c.group);
-        if (group) EXPECT_EQ(SensorCollector::sensorLabel(c.key, *group), c.label);
+        if (group) {
+            EXPECT_EQ(SensorCollector::sensorLabel(c.key, *group), c.label);
+        }
     }
     const std::pair<int, const char*> states[] = {{0, "Nominal"},  {1, "Fair"},    {2, "Serious"},
                                                   {3, "Critical"}, {7, "Unknown"}, {-1, "Unknown"}};
@@ -191,9 +193,13 @@ TEST(SensorCollector, ReadsHwmonAndApplesmcFixtures) {
         }
         EXPECT_EQ(r.fans, c.fans);
         EXPECT_EQ(r.cpuTemperature.has_value(), c.cpu.has_value());
-        if (c.cpu) EXPECT_NEAR(*r.cpuTemperature, *c.cpu, 1e-4);
+        if (c.cpu) {
+            EXPECT_NEAR(*r.cpuTemperature, *c.cpu, 1e-4);
+        }
         EXPECT_EQ(r.gpuTemperature.has_value(), c.gpu.has_value());
-        if (c.gpu) EXPECT_NEAR(*r.gpuTemperature, *c.gpu, 1e-4);
+        if (c.gpu) {
+            EXPECT_NEAR(*r.gpuTemperature, *c.gpu, 1e-4);
+        }
         EXPECT_EQ(r.thermalState, "Nominal");
     }
 }
