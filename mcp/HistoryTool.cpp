@@ -2,7 +2,7 @@
 
 #include "mcp/McpTools.h"
 #include "model/Formatters.h"
-#include "model/JsonCodec.h"
+#include "model/JsonDecoder.h"
 #include "model/ReadFile.h"
 #include "model/SharedFolder.h"
 

@@ -1,15 +1,20 @@
 #include "model/JsonCodec.h"
 
+#include "model/JsonDecoder.h"
 #include "model/MetricPoint.h"
 #include "model/SharedSnapshot.h"
 
 namespace vellicor {
 
+simdjson::dom::parser& detail::threadJsonParser() {
+    thread_local simdjson::dom::parser parser;
+    return parser;
+}
+
 #define VELLICOR_JSON_CODEC(T)                                                                     \
     template std::optional<std::string> encodeJson<T>(const T&, DateForm, int);                    \
     template std::optional<T> decodeJson<T>(std::string_view, DateForm, std::string*);             \
-    template OrderedJson encodeValue<T>(const T&, DateForm);                                       \
-    template T decodeValue<T>(const Json&, DateForm);
+    template OrderedJson encodeValue<T>(const T&, DateForm);
 VELLICOR_JSON_CODEC(SharedSnapshot)
 VELLICOR_JSON_CODEC(Snapshot)
 VELLICOR_JSON_CODEC(MetricPoint)

@@ -1,11 +1,9 @@
 #pragma once
 
 // Reads the lines of a per-app history day file. A month of minute files is about 150 MB of
-// JSON that the history page and the diagnosis read in one go, so the lines are read with a
-// SIMD JSON parser straight into the records rather than through a document tree. The rules
-// are those of the records' JSON form (JsonCodec.h): every key required, no nulls, unknown
-// keys ignored, a repeated key's last value wins, numbers finite, whole numbers for "m" and
-// "mx" (2.0 and 1e3 included) within range; a line that breaks one is skipped alone.
+// JSON that the history page and the diagnosis read in one go, so the lines are parsed where
+// they lie in the file's text, with one parser kept for them all, and decoded by the records'
+// JSON rules (model/JsonDecoder.h); a line that breaks one is skipped alone.
 
 #include "sampling/AppBucket.h"
 

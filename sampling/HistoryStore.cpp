@@ -128,13 +128,9 @@ std::vector<MetricPoint> HistoryStore::readDayFile(const fs::path& file) {
     auto text = readFile(file);
     if (!text) return points;
     for (std::string_view element : arrayElements(*text)) {
-        Json j = Json::parse(element, nullptr, false);
-        if (j.is_discarded()) continue;
-        try {
-            points.push_back(decodeValue<MetricPoint>(j, DateForm::secondsSince1970));
-        } catch (const DecodeError&) {
-            // One bad point costs only itself.
-        }
+        // One bad point costs only itself.
+        if (auto point = decodeJson<MetricPoint>(element, DateForm::secondsSince1970))
+            points.push_back(std::move(*point));
     }
     return points;
 }

@@ -1,6 +1,6 @@
 #include "sampling/AppBucketDecoder.h"
 
-#include "model/JsonCodec.h"
+#include "model/JsonDecoder.h"
 #include "tests/history/HistorySupport.h"
 
 using namespace vellicor;

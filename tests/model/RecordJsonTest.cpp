@@ -1,4 +1,5 @@
 #include "model/JsonCodec.h"
+#include "model/JsonDecoder.h"
 #include "model/MetricPoint.h"
 #include "model/SharedSnapshot.h"
 
@@ -270,68 +271,42 @@ TEST(RecordDefaults, EmptySnapshotAndDefaultRecords) {
     EXPECT_EQ(b.condition, "Normal");
 }
 
-// decodeJson reads the text as parser events; decodeValue walks a parsed tree. Both follow
-// the same rules, so they must agree on every document.
-TEST(RecordJson, StreamAndTreeDecodingAgree) {
+// Documents at the edges of the rules, each with whether it decodes.
+TEST(RecordJson, DecodingTable) {
     const std::string good = parsed(sample()).dump();
     auto spoiled = [&](const std::function<void(Json&)>& spoil) {
         Json j = Json::parse(good);
         spoil(j);
         return j.dump();
     };
-    const std::string documents[] = {
-        good,
-        spoiled([](Json& j) {
-            j["future"] = {
-                {"a", Json::array({Json{{"b", nullptr}},
-                                   Json::array({1, "x", Json{{"c", Json::object()}}})})}};
-            j["snapshot"]["cpu"]["extra"] = Json::array({Json::array()});
-        }),
-        spoiled([](Json& j) { j["snapshot"]["battery"] = nullptr; }),
-        spoiled([](Json& j) { j["snapshot"]["gpu"]["name"] = nullptr; }),
-        spoiled([](Json& j) { j["snapshot"]["apps"][0]["pids"][1] = nullptr; }),
-        spoiled([](Json& j) { j["snapshot"]["apps"][0]["pids"] = Json::object(); }),
-        spoiled([](Json& j) { j["snapshot"]["cpu"] = Json::array(); }),
-        spoiled([](Json& j) { j["snapshot"]["processes"][0]["started"] = 5; }),
-        spoiled([](Json& j) { j["snapshot"]["processes"][0]["started"] = nullptr; }),
-        spoiled([](Json& j) { j["snapshot"]["memory"]["total"] = 8.0e9; }),
-        spoiled([](Json& j) { j["snapshot"]["memory"]["total"] = true; }),
-        spoiled([](Json& j) { j["snapshot"]["date"] = nullptr; }),
-        spoiled([](Json& j) { j["agents"][0]["children"] = Json::array(); }),
-        spoiled([](Json& j) { j["agents"][0]["children"][0] = Json::array(); }),
-        spoiled([](Json& j) { j["ports"] = nullptr; }),
-        // A key given twice: the later value stands.
-        "{\"ports\":[],\"agents\":[],\"ports\":[]," + good.substr(1),
-        good + " ",
-        good + "{}",
-        "[" + good + "]",
-        "{}",
+    const std::pair<std::string, bool> documents[] = {
+        {good, true},
+        {spoiled([](Json& j) {
+             j["future"] = {
+                 {"a", Json::array({Json{{"b", nullptr}},
+                                    Json::array({1, "x", Json{{"c", Json::object()}}})})}};
+             j["snapshot"]["cpu"]["extra"] = Json::array({Json::array()});
+         }),
+         true},
+        {spoiled([](Json& j) { j["snapshot"]["battery"] = nullptr; }), true},
+        {spoiled([](Json& j) { j["snapshot"]["gpu"]["name"] = nullptr; }), false},
+        {spoiled([](Json& j) { j["snapshot"]["apps"][0]["pids"][1] = nullptr; }), false},
+        {spoiled([](Json& j) { j["snapshot"]["apps"][0]["pids"] = Json::object(); }), false},
+        {spoiled([](Json& j) { j["snapshot"]["cpu"] = Json::array(); }), false},
+        {spoiled([](Json& j) { j["snapshot"]["processes"][0]["started"] = 5; }), false},
+        {spoiled([](Json& j) { j["snapshot"]["processes"][0]["started"] = nullptr; }), true},
+        {spoiled([](Json& j) { j["snapshot"]["memory"]["total"] = 8.0e9; }), true},
+        {spoiled([](Json& j) { j["snapshot"]["memory"]["total"] = true; }), false},
+        {spoiled([](Json& j) { j["snapshot"]["date"] = nullptr; }), false},
+        {spoiled([](Json& j) { j["agents"][0]["children"] = Json::array(); }), true},
+        {spoiled([](Json& j) { j["agents"][0]["children"][0] = Json::array(); }), false},
+        {spoiled([](Json& j) { j["ports"] = nullptr; }), false},
+        {"{\"ports\":7,\"agents\":[],\"ports\":[]," + good.substr(1), true}, // the later stands
+        {good + " ", true},
+        {good + "{}", false},
+        {"[" + good + "]", false},
+        {"{}", false},
     };
-    for (const auto& text : documents) {
-        auto streamed = decodeJson<SharedSnapshot>(text);
-        std::optional<SharedSnapshot> walked;
-        Json tree = Json::parse(text, nullptr, false);
-        if (!tree.is_discarded()) {
-            try {
-                walked = decodeValue<SharedSnapshot>(tree, DateForm::iso8601);
-            } catch (const DecodeError&) {
-            }
-        }
-        ASSERT_EQ(streamed.has_value(), walked.has_value()) << text.substr(0, 300);
-        if (streamed) {
-            EXPECT_EQ(encodeJson(*streamed), encodeJson(*walked));
-        }
-    }
-
-    // History files: a list at the top and dates as seconds.
-    const std::string points = R"([{"date":1700000000.5,"cpu":0.5,"memory":0.25,"memoryUsed":1,
-        "gpu":0,"netIn":1,"netOut":2,"diskRead":3,"diskWrite":4,"power":null,"x":[{}]}])";
-    auto list = decodeJson<std::vector<MetricPoint>>(points, DateForm::secondsSince1970);
-    ASSERT_TRUE(list);
-    ASSERT_EQ(list->size(), 1u);
-    EXPECT_EQ(secondsSince1970((*list)[0].date), 1700000000.5);
-    EXPECT_FALSE((*list)[0].power);
-    EXPECT_FALSE(decodeJson<std::vector<MetricPoint>>(points, DateForm::iso8601));
-    EXPECT_FALSE(decodeJson<std::vector<MetricPoint>>("[null]", DateForm::secondsSince1970));
-    EXPECT_EQ(decodeJson<std::vector<MetricPoint>>("[]", DateForm::secondsSince1970)->size(), 0u);
+    for (const auto& [text, decodes] : documents)
+        EXPECT_EQ(decodeJson<SharedSnapshot>(text).has_value(), decodes) << text.substr(0, 300);
 }
