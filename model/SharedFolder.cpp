@@ -24,15 +24,10 @@ std::filesystem::path dataHome() {
 
 // mkdir -p with mode 0700 for every folder it creates; errors are ignored.
 void createFolders(const std::filesystem::path& folder) {
-    std::string path;
+    std::filesystem::path path;
     for (const auto& part : folder) {
-        if (part == "/") {
-            path = "/";
-            continue;
-        }
-        if (!path.empty() && path.back() != '/') path += '/';
-        path += part.string();
-        ::mkdir(path.c_str(), 0700);
+        path /= part;
+        if (part != "/") ::mkdir(path.c_str(), 0700);
     }
 }
 
