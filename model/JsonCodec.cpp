@@ -15,15 +15,7 @@ simdjson::dom::parser& detail::threadJsonParser() {
     template std::optional<std::string> encodeJson<T>(const T&, DateForm, int);                    \
     template std::optional<T> decodeJson<T>(std::string_view, DateForm, std::string*);             \
     template OrderedJson encodeValue<T>(const T&, DateForm);
-VELLICOR_JSON_CODEC(SharedSnapshot)
-VELLICOR_JSON_CODEC(Snapshot)
-VELLICOR_JSON_CODEC(MetricPoint)
-VELLICOR_JSON_CODEC(std::vector<MetricPoint>)
-VELLICOR_JSON_CODEC(AppUsage)
-VELLICOR_JSON_CODEC(std::vector<AppUsage>)
-VELLICOR_JSON_CODEC(ProcessUsage)
-VELLICOR_JSON_CODEC(ListeningPort)
-VELLICOR_JSON_CODEC(AgentSession)
+VELLICOR_JSON_RECORDS(VELLICOR_JSON_CODEC)
 #undef VELLICOR_JSON_CODEC
 
 } // namespace vellicor

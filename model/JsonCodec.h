@@ -118,19 +118,23 @@ struct ProcessUsage;
 struct SharedSnapshot;
 struct Snapshot;
 
+// The records whose codecs JsonCodec.cpp instantiates.
+#define VELLICOR_JSON_RECORDS(X)                                                                   \
+    X(SharedSnapshot)                                                                              \
+    X(Snapshot)                                                                                    \
+    X(MetricPoint)                                                                                 \
+    X(std::vector<MetricPoint>)                                                                    \
+    X(AppUsage)                                                                                    \
+    X(std::vector<AppUsage>)                                                                       \
+    X(ProcessUsage)                                                                                \
+    X(ListeningPort)                                                                               \
+    X(AgentSession)
+
 #define VELLICOR_JSON_CODEC(T)                                                                     \
     extern template std::optional<std::string> encodeJson<T>(const T&, DateForm, int);             \
     extern template std::optional<T> decodeJson<T>(std::string_view, DateForm, std::string*);      \
     extern template OrderedJson encodeValue<T>(const T&, DateForm);
-VELLICOR_JSON_CODEC(SharedSnapshot)
-VELLICOR_JSON_CODEC(Snapshot)
-VELLICOR_JSON_CODEC(MetricPoint)
-VELLICOR_JSON_CODEC(std::vector<MetricPoint>)
-VELLICOR_JSON_CODEC(AppUsage)
-VELLICOR_JSON_CODEC(std::vector<AppUsage>)
-VELLICOR_JSON_CODEC(ProcessUsage)
-VELLICOR_JSON_CODEC(ListeningPort)
-VELLICOR_JSON_CODEC(AgentSession)
+VELLICOR_JSON_RECORDS(VELLICOR_JSON_CODEC)
 #undef VELLICOR_JSON_CODEC
 
 } // namespace vellicor
