@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/TextFields.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -87,6 +89,22 @@ bool appendLine(const std::filesystem::path& path, std::string_view line, mode_t
     if (ok) ok = writeAll(fd, line);
     if (::close(fd) != 0) ok = false;
     return ok;
+}
+
+std::vector<std::int32_t> listProcessIDs(int procFolder) {
+    std::vector<std::int32_t> pids;
+    if (procFolder < 0) return pids;
+    int fd = ::openat(procFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return pids;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return pids;
+    }
+    while (dirent* e = ::readdir(dir))
+        if (auto pid = parseProcessID(e->d_name)) pids.push_back(*pid);
+    ::closedir(dir);
+    return pids;
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view content, mode_t mode) {

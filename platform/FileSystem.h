@@ -6,6 +6,7 @@
 #include "model/ReadFile.h" // readFile
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ std::optional<std::string> readLink(const std::filesystem::path& path);
 
 // The names of a folder's entries ("." and ".." left out); empty when unreadable.
 std::vector<std::string> listFolder(const std::filesystem::path& folder);
+
+// The process ids of an open /proc folder (its numeric entries), in the kernel's order; empty
+// when it cannot be read. The descriptor stays open.
+std::vector<std::int32_t> listProcessIDs(int procFolder);
 
 // Replaces `path` atomically: writes a temporary file in the same folder with `mode`, then
 // renames it over the old one, so a reader sees either the old or the new content, never a

@@ -73,20 +73,7 @@ LinuxProcessSource::~LinuxProcessSource() {
 }
 
 std::vector<std::int32_t> LinuxProcessSource::pids() {
-    std::vector<std::int32_t> pids;
-    if (procFd_ < 0) return pids;
-    int fd = ::openat(procFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return pids;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return pids;
-    }
-    pids.reserve(kept_.size() + 64);
-    while (dirent* e = ::readdir(dir)) {
-        if (auto pid = parseProcessID(e->d_name)) pids.push_back(*pid);
-    }
-    ::closedir(dir);
+    std::vector<std::int32_t> pids = listProcessIDs(procFd_);
 
     if (!kept_.empty()) {
         ++generation_;

@@ -1,6 +1,7 @@
 #include "platform/LinuxProcessTraffic.h"
 
 #include "model/Text.h"
+#include "platform/FileSystem.h"
 #include "platform/ProcFiles.h"
 #include "platform/TextFields.h"
 
@@ -211,20 +212,7 @@ std::optional<std::string> LinuxProcessTraffic::readStat(std::int32_t pid) const
 }
 
 std::vector<std::int32_t> LinuxProcessTraffic::listProcesses() const {
-    std::vector<std::int32_t> pids;
-    if (procFd_ < 0) return pids;
-    int fd = ::openat(procFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return pids;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return pids;
-    }
-    while (dirent* e = ::readdir(dir)) {
-        if (auto pid = parseProcessID(e->d_name)) pids.push_back(*pid);
-    }
-    ::closedir(dir);
-    return pids;
+    return listProcessIDs(procFd_);
 }
 
 void LinuxProcessTraffic::scanDescriptors(std::int32_t pid,
