@@ -1,6 +1,6 @@
 #include "app/StatusBar.h"
 
-#include "sampling/Prefs.h"
+#include "sampling/settings/Prefs.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // their look changes). Both are safe with no tray host and no window: they then only keep
 // track of which items there should be.
 
-#include "sampling/MenuMetric.h"
+#include "sampling/settings/MenuMetric.h"
 
 #include <QObject>
 #include <string>

@@ -3,11 +3,12 @@
 // windows and the rest of the shell join the sequence here as they come.
 
 #include "app/ActivationPolicy.h"
+#include "app/AppServices.h"
 #include "platform/BundleIdentity.h"
 #include "platform/Notifier.h"
-#include "sampling/AlertEngine.h"
 #include "sampling/Monitor.h"
-#include "sampling/Prefs.h"
+#include "sampling/alerts/AlertEngine.h"
+#include "sampling/settings/Prefs.h"
 #include "ui/kit/BrandMark.h"
 #include "ui/kit/Fonts.h"
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     // Closing the last window leaves the app running in the tray.
     app.setQuitOnLastWindowClosed(false);
 
+    AppServices::build();
     Prefs& prefs = Prefs::shared();
     setActivationPolicy(prefs.showInDock() ? ActivationPolicy::regular
                                            : ActivationPolicy::accessory);

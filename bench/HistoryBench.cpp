@@ -6,8 +6,8 @@
 
 #include "model/JsonCodec.h"
 #include "platform/FileSystem.h"
-#include "sampling/AppHistoryStore.h"
-#include "sampling/LocalCalendar.h"
+#include "sampling/history/AppHistoryStore.h"
+#include "sampling/history/LocalCalendar.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

@@ -3,7 +3,7 @@
 
 #include "platform/LinuxInstalledApps.h"
 #include "platform/LinuxProcessSource.h"
-#include "sampling/ProcessCollector.h"
+#include "sampling/collectors/ProcessCollector.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

@@ -2,16 +2,16 @@
 // collectors together as the sampler runs them (sensors every other sample), the process
 // part alone, and one whole sample of the sampler engine.
 
-#include "sampling/BatteryCollector.h"
-#include "sampling/CPUCollector.h"
-#include "sampling/DiskCollector.h"
-#include "sampling/GPUCollector.h"
-#include "sampling/MemoryCollector.h"
-#include "sampling/NetworkCollector.h"
-#include "sampling/ProcessCollector.h"
 #include "sampling/SamplerEngine.h"
-#include "sampling/SensorCollector.h"
-#include "sampling/Sysctl.h"
+#include "sampling/collectors/BatteryCollector.h"
+#include "sampling/collectors/CPUCollector.h"
+#include "sampling/collectors/DiskCollector.h"
+#include "sampling/collectors/GPUCollector.h"
+#include "sampling/collectors/MemoryCollector.h"
+#include "sampling/collectors/NetworkCollector.h"
+#include "sampling/collectors/ProcessCollector.h"
+#include "sampling/collectors/SensorCollector.h"
+#include "sampling/collectors/Sysctl.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,21 +1,20 @@
 #include "sampling/Monitor.h"
 
-#include "app/StatusBar.h"
 #include "model/JsonCodec.h"
 #include "model/SharedFolder.h"
 #include "platform/BundleIdentity.h"
 #include "platform/FileSystem.h"
 #include "platform/LinuxProcessSignals.h"
-#include "sampling/AgentSessions.h"
-#include "sampling/AlertEngine.h"
-#include "sampling/AppHistoryStore.h"
-#include "sampling/HistoryStore.h"
 #include "sampling/ListSorts.h"
-#include "sampling/ListeningPorts.h"
-#include "sampling/NetTop.h"
-#include "sampling/Prefs.h"
 #include "sampling/SamplerEngine.h"
 #include "sampling/SerialQueue.h"
+#include "sampling/alerts/AlertEngine.h"
+#include "sampling/history/AppHistoryStore.h"
+#include "sampling/history/HistoryStore.h"
+#include "sampling/probes/AgentSessions.h"
+#include "sampling/probes/ListeningPorts.h"
+#include "sampling/probes/NetTop.h"
+#include "sampling/settings/Prefs.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -164,7 +163,8 @@ void Monitor::apply(Snapshot snapshot) {
     if (history_) history_->record(points_.back());
     if (appHistory_) appHistory_->record(snapshot_);
     if (alerts_) alerts_->evaluate(snapshot_);
-    StatusBar::shared().refresh();
+    // Last: whatever draws from the published sample (the tray items) redraws now.
+    emit published();
 }
 
 void Monitor::slowTick() {

@@ -18,8 +18,8 @@
 #include "model/MetricPoint.h"
 #include "model/SharedSnapshot.h"
 #include "model/Snapshot.h"
-#include "sampling/MenuMetric.h"
-#include "sampling/ProbeContext.h"
+#include "sampling/probes/ProbeContext.h"
+#include "sampling/settings/MenuMetric.h"
 
 #include <QObject>
 #include <cstdint>
@@ -102,7 +102,8 @@ public:
     void tick();
 
     // Publishes a new sample: the snapshot and its point, then the minute history, the
-    // per-app history, the alert rules and the tray items' redraw, in this order.
+    // per-app history and the alert rules, in this order, and last `published` (the app
+    // redraws its tray items on it).
     void apply(Snapshot snapshot);
 
     // The five-second step: copies the latest snapshot and hands it to the step's worker,
@@ -156,6 +157,8 @@ signals:
     void portsChanged();
     void agentsChanged();
     void startedChanged();
+    // The last step of every `apply`, after the histories and the alerts.
+    void published();
 
 private:
     // The five-second step's work, on its worker: per-app network rates (handed to the

@@ -3,7 +3,7 @@
 #include "model/Text.h"
 #include "platform/LinuxProcessSource.h"
 #include "platform/PosixToolLauncher.h"
-#include "sampling/KernelValues.h"
+#include "sampling/collectors/KernelValues.h"
 
 #include <cmath>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "sampling/SamplerEngine.h"
 
 #include "platform/BundleIdentity.h"
-#include "sampling/Sysctl.h"
+#include "sampling/collectors/Sysctl.h"
 
 #include <algorithm>
 

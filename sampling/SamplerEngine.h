@@ -6,15 +6,15 @@
 // engine keeps no timers and decides nothing about when to sample.
 
 #include "model/Snapshot.h"
-#include "sampling/BatteryCollector.h"
-#include "sampling/CPUCollector.h"
-#include "sampling/DiskCollector.h"
-#include "sampling/GPUCollector.h"
-#include "sampling/MemoryCollector.h"
-#include "sampling/NetworkCollector.h"
-#include "sampling/ProcessCollector.h"
-#include "sampling/SensorCollector.h"
 #include "sampling/SerialQueue.h"
+#include "sampling/collectors/BatteryCollector.h"
+#include "sampling/collectors/CPUCollector.h"
+#include "sampling/collectors/DiskCollector.h"
+#include "sampling/collectors/GPUCollector.h"
+#include "sampling/collectors/MemoryCollector.h"
+#include "sampling/collectors/NetworkCollector.h"
+#include "sampling/collectors/ProcessCollector.h"
+#include "sampling/collectors/SensorCollector.h"
 
 #include <cstdint>
 #include <functional>

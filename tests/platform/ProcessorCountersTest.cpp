@@ -1,7 +1,7 @@
 #include "platform/ProcessorCounters.h"
 
 #include "platform/NamedKernelValues.h"
-#include "sampling/Sysctl.h"
+#include "sampling/collectors/Sysctl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ui/kit/AppIcon.h"
 
-#include "platform/FileSystem.h"
+#include "model/ReadFile.h"
 #include "ui/kit/Shapes.h"
 
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "ui/kit/BigStat.h"
 
-#include "sampling/Prefs.h"
 #include "ui/kit/CapsLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/SystemColors.h"
+#include "ui/kit/ThemeSource.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -117,9 +117,9 @@ void RollingFigure::paintEvent(QPaintEvent*) {
     }
 }
 
-BigStat::BigStat(Prefs& prefs, const QString& label, const QString& value,
+BigStat::BigStat(ThemeSource& theme, const QString& label, const QString& value,
                  std::optional<QString> detail, const QColor& color, QWidget* parent)
-    : QWidget(parent), prefs_(prefs) {
+    : QWidget(parent), theme_(theme) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
@@ -134,7 +134,7 @@ BigStat::BigStat(Prefs& prefs, const QString& label, const QString& value,
     column->addWidget(detail_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     applyTheme();
-    connect(&prefs_, &Prefs::themeChanged, this, &BigStat::applyTheme);
+    connect(&theme_, &ThemeSource::themeChanged, this, &BigStat::applyTheme);
 }
 
 void BigStat::setValue(const QString& value) {
@@ -149,7 +149,7 @@ void BigStat::setDetail(std::optional<QString> detail) {
 
 void BigStat::applyTheme() {
     const FontDesign design =
-        isMonospaced(prefs_.theme()) ? FontDesign::monospaced : FontDesign::rounded;
+        isMonospaced(theme_.theme()) ? FontDesign::monospaced : FontDesign::rounded;
     figure_->setFigureFont(kitFont(24, QFont::Bold, design));
 }
 

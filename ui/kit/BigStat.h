@@ -14,7 +14,7 @@ namespace vellicor {
 
 class CapsLabel;
 class KitLabel;
-class Prefs;
+class ThemeSource;
 
 // The figure line: one line, shrinking down to 0.7 of its size before it is cut.
 class RollingFigure : public QWidget {
@@ -53,8 +53,8 @@ private:
 class BigStat : public QWidget {
     Q_OBJECT
 public:
-    BigStat(Prefs& prefs, const QString& label, const QString& value, std::optional<QString> detail,
-            const QColor& color, QWidget* parent = nullptr);
+    BigStat(ThemeSource& theme, const QString& label, const QString& value,
+            std::optional<QString> detail, const QColor& color, QWidget* parent = nullptr);
 
     void setValue(const QString& value);
     void setDetail(std::optional<QString> detail);
@@ -65,7 +65,7 @@ public:
 private:
     void applyTheme();
 
-    Prefs& prefs_;
+    ThemeSource& theme_;
     CapsLabel* caption_;
     RollingFigure* figure_;
     KitLabel* detail_;

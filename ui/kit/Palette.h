@@ -5,7 +5,7 @@
 // light and dark windows; those made from the desktop's colours (window backgrounds) or from
 // the foreground colour (card fill, grid lines) follow the palette they are asked with.
 
-#include "sampling/AppTheme.h"
+#include "model/AppTheme.h"
 
 #include <QColor>
 #include <QGradientStops>

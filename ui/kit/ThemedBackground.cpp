@@ -1,7 +1,7 @@
 #include "ui/kit/ThemedBackground.h"
 
-#include "sampling/Prefs.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/ThemeSource.h"
 
 #include <QPainter>
 
@@ -12,12 +12,13 @@ QColor themedBackgroundColor(AppTheme theme, const QPalette& palette) {
     return Palette::windowBackground(palette);
 }
 
-ThemedBackground::ThemedBackground(Prefs& prefs, QWidget* parent) : QWidget(parent), prefs_(prefs) {
-    connect(&prefs_, &Prefs::themeChanged, this, qOverload<>(&QWidget::update));
+ThemedBackground::ThemedBackground(ThemeSource& theme, QWidget* parent)
+    : QWidget(parent), theme_(theme) {
+    connect(&theme_, &ThemeSource::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
 QColor ThemedBackground::backgroundColor() const {
-    return themedBackgroundColor(prefs_.theme(), palette());
+    return themedBackgroundColor(theme_.theme(), palette());
 }
 
 void ThemedBackground::paintEvent(QPaintEvent*) {

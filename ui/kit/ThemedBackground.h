@@ -4,7 +4,7 @@
 // system theme leaves it to the desktop's window colour. A change of theme recolours it at
 // once. Content goes inside, in a layout of the caller's.
 
-#include "sampling/AppTheme.h"
+#include "model/AppTheme.h"
 
 #include <QColor>
 #include <QPalette>
@@ -12,14 +12,14 @@
 
 namespace vellicor {
 
-class Prefs;
+class ThemeSource;
 
 QColor themedBackgroundColor(AppTheme theme, const QPalette& palette);
 
 class ThemedBackground : public QWidget {
     Q_OBJECT
 public:
-    explicit ThemedBackground(Prefs& prefs, QWidget* parent = nullptr);
+    explicit ThemedBackground(ThemeSource& theme, QWidget* parent = nullptr);
 
     QColor backgroundColor() const;
 
@@ -27,7 +27,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    Prefs& prefs_;
+    ThemeSource& theme_;
 };
 
 } // namespace vellicor

@@ -1,0 +1,58 @@
+#include "app/AppServices.h"
+
+#include "app/ActivationPolicy.h"
+#include "app/AppState.h"
+#include "app/StatusBar.h"
+#include "sampling/Monitor.h"
+#include "sampling/alerts/AlertEngine.h"
+#include "sampling/history/AppHistoryStore.h"
+#include "sampling/history/HistoryStore.h"
+#include "sampling/settings/Prefs.h"
+#include "ui/kit/ThemeSource.h"
+
+#include <QObject>
+
+namespace vellicor {
+
+ThemeSource& AppServices::theme() {
+    // Never destroyed, like the services it follows.
+    static ThemeSource* source = new ThemeSource(Prefs::shared().theme());
+    return *source;
+}
+
+void AppServices::build() {
+    static bool built = false;
+    if (built) return;
+    built = true;
+
+    Prefs& prefs = Prefs::shared();
+    HistoryStore::shared();
+    AppHistoryStore::shared();
+    AlertEngine& alerts = AlertEngine::shared();
+    Monitor& monitor = Monitor::shared();
+    AppState& state = AppState::shared();
+    StatusBar& bar = StatusBar::shared();
+    ThemeSource& source = theme();
+
+    // Every assignment of a setting sets off its effect, in the setter, after the save.
+    prefs.setEffects({
+        .scheduleTimer = [&monitor] { monitor.scheduleTimer(); },
+        .rebuildMenuBar = [&bar] { bar.rebuild(); },
+        .refreshMenuBar = [&bar] { bar.refresh(); },
+        .setDocked =
+            [](bool docked) {
+                setActivationPolicy(docked ? ActivationPolicy::regular
+                                           : ActivationPolicy::accessory);
+            },
+    });
+    QObject::connect(&prefs, &Prefs::themeChanged, &source,
+                     [&prefs, &source] { source.setTheme(prefs.theme()); });
+
+    // A click on an alert opens the apps page with that app selected.
+    alerts.setShowApp([&state](const std::string& id) { state.show(SidebarItem::apps, id); });
+
+    // The tray items redraw as the last step of every published sample.
+    QObject::connect(&monitor, &Monitor::published, &bar, &StatusBar::refresh);
+}
+
+} // namespace vellicor

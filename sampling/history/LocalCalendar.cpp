@@ -1,0 +1,114 @@
+#include "sampling/history/LocalCalendar.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <ctime>
+
+namespace vellicor {
+
+namespace {
+
+using std::chrono::duration_cast;
+using std::chrono::floor;
+using std::chrono::seconds;
+
+std::time_t wholeSeconds(Time t) {
+    return static_cast<std::time_t>(floor<seconds>(t.time_since_epoch()).count());
+}
+
+Time fromSeconds(std::time_t s) {
+    return Time{duration_cast<Time::duration>(seconds(s))};
+}
+
+std::tm localParts(Time t) {
+    std::time_t s = wholeSeconds(t);
+    std::tm tm{};
+    localtime_r(&s, &tm);
+    return tm;
+}
+
+// The local time of `tm` as a point in time; the daylight-saving flag of `tm` decides an
+// hour that occurs twice. Absent when the C library cannot represent it.
+std::optional<Time> fromParts(std::tm tm) {
+    errno = 0;
+    std::time_t s = mktime(&tm);
+    // -1 is also a valid time (one second before 1970 in UTC); errno tells the two apart.
+    if (s == static_cast<std::time_t>(-1) && errno != 0) return std::nullopt;
+    return fromSeconds(s);
+}
+
+bool readDigits(std::string_view text, size_t at, size_t count, int& out) {
+    int value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        char c = text[i];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    out = value;
+    return true;
+}
+
+} // namespace
+
+Time LocalCalendar::startOfMinute(Time t) {
+    // Every zone in use today is a whole number of minutes away from UTC.
+    std::tm tm = localParts(t);
+    return fromSeconds(wholeSeconds(t) - tm.tm_sec);
+}
+
+Time LocalCalendar::startOfHour(Time t) {
+    std::tm tm = localParts(t);
+    tm.tm_min = 0;
+    tm.tm_sec = 0;
+    // Keeps the flag localtime gave, so the repeated hour of an autumn change stays itself.
+    return fromParts(tm).value_or(t);
+}
+
+Time LocalCalendar::startOfDay(Time t) {
+    std::tm tm = localParts(t);
+    tm.tm_hour = 0;
+    tm.tm_min = 0;
+    tm.tm_sec = 0;
+    tm.tm_isdst = -1;
+    return fromParts(tm).value_or(t);
+}
+
+std::optional<Time> LocalCalendar::addingDays(Time t, int days) {
+    std::tm tm = localParts(t);
+    if ((days > 0 && tm.tm_mday > INT_MAX - days) || (days < 0 && tm.tm_mday < INT_MIN - days))
+        return std::nullopt;
+    tm.tm_mday += days;
+    tm.tm_isdst = -1;
+    auto moved = fromParts(tm);
+    if (!moved) return std::nullopt;
+    return *moved + (t - fromSeconds(wholeSeconds(t)));
+}
+
+std::string LocalCalendar::dayName(Time t) {
+    return localDayString(t);
+}
+
+std::optional<Time> LocalCalendar::parseDayName(std::string_view name) {
+    int year, month, day;
+    if (name.size() != 10 || name[4] != '-' || name[7] != '-' || !readDigits(name, 0, 4, year) ||
+        !readDigits(name, 5, 2, month) || !readDigits(name, 8, 2, day))
+        return std::nullopt;
+    if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_isdst = -1;
+    std::tm normalised = tm;
+    errno = 0;
+    std::time_t s = mktime(&normalised);
+    if (s == static_cast<std::time_t>(-1) && errno != 0) return std::nullopt;
+    // mktime carries 30 February over into March; such a name names no day.
+    if (normalised.tm_mday != day || normalised.tm_mon != month - 1) return std::nullopt;
+    // Where midnight is skipped by a clock change the day starts at the first time it has;
+    // mktime already moved forward to it.
+    return fromSeconds(s);
+}
+
+} // namespace vellicor

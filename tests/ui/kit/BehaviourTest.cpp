@@ -1,0 +1,442 @@
+// How the kit's components behave: clicks, hover, press, busy, theme changes, the symbol
+// table, the fonts and the icon lookup.
+
+#include "Render.h"
+#include "ui/kit/ActionTile.h"
+#include "ui/kit/AppIcon.h"
+#include "ui/kit/BigStat.h"
+#include "ui/kit/BrandMark.h"
+#include "ui/kit/CapsLabel.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/GradientButton.h"
+#include "ui/kit/HoverCardModifier.h"
+#include "ui/kit/HoverRow.h"
+#include "ui/kit/KitLabel.h"
+#include "ui/kit/LiveChart.h"
+#include "ui/kit/PageHeader.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/Panel.h"
+#include "ui/kit/SurfaceEffect.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ThemeSource.h"
+#include "ui/kit/ThemedBackground.h"
+#include "ui/kit/UsageBar.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vellicor;
+using namespace vellicor::test;
+
+namespace {
+
+void showOffscreen(QWidget& w, QSize size) {
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    w.resize(size);
+    w.show();
+    QApplication::processEvents();
+}
+
+// Every symbol name the app's pages, menus and settings use.
+const char* const usedSymbols[] = {
+    "arrow.clockwise",
+    "arrow.left.arrow.right",
+    "arrow.up.arrow.down",
+    "battery.100",
+    "battery.25percent",
+    "bell.badge",
+    "bolt.batteryblock",
+    "bolt.fill",
+    "chart.bar.fill",
+    "checkmark.circle.fill",
+    "checkmark.seal.fill",
+    "chevron.down",
+    "chevron.right",
+    "clock",
+    "clock.arrow.circlepath",
+    "cpu",
+    "doc.on.doc.fill",
+    "drop.triangle.fill",
+    "ellipsis.circle",
+    "exclamationmark.triangle.fill",
+    "externaldrive",
+    "externaldrive.fill",
+    "fanblades",
+    "fanblades.fill",
+    "flame.fill",
+    "folder",
+    "folder.badge.gearshape",
+    "folder.fill",
+    "gauge.with.dots.needle.67percent",
+    "gearshape",
+    "gearshape.2.fill",
+    "gearshape.fill",
+    "hammer",
+    "hammer.fill",
+    "info.circle",
+    "internaldrive",
+    "internaldrive.fill",
+    "leaf.fill",
+    "list.number",
+    "macwindow",
+    "magnifyingglass",
+    "memorychip",
+    "menubar.rectangle",
+    "minus.circle",
+    "mug.fill",
+    "network",
+    "point.3.connected.trianglepath.dotted",
+    "powerplug",
+    "scope",
+    "server.rack",
+    "shippingbox.fill",
+    "sparkles",
+    "square.and.arrow.down.fill",
+    "square.grid.2x2",
+    "square.grid.3x3.fill",
+    "square.stack.3d.down.right.fill",
+    "square.stack.3d.up",
+    "square.stack.3d.up.fill",
+    "square.stack.3d.up.slash",
+    "stethoscope",
+    "terminal",
+    "thermometer.medium",
+    "thermometer.sun.fill",
+    "thermometer.variable.and.figure",
+    "wrench.and.screwdriver.fill",
+    "xmark.circle",
+    "xmark.circle.fill",
+};
+
+// The share of pixels of a symbol drawn in white on clear.
+QImage drawSymbol(const QString& name) {
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintSymbol(painter, name, QRectF(0, 0, 40, 40), 32, Qt::white);
+    return image;
+}
+
+int inkedPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 128;
+    return count;
+}
+
+} // namespace
+
+TEST(Symbols, EveryUsedNameHasADrawingAndOthersAGlyph) {
+    for (const char* name : usedSymbols) {
+        const QString symbol = QString::fromLatin1(name);
+        EXPECT_TRUE(hasSymbol(symbol)) << name;
+        EXPECT_GT(inkedPixels(drawSymbol(symbol)), 40) << name << " draws nothing";
+    }
+    EXPECT_EQ(symbolNames().size(), qsizetype(std::size(usedSymbols)));
+    EXPECT_FALSE(hasSymbol(QStringLiteral("no.such.symbol")));
+    const QImage glyph = drawSymbol(QStringLiteral("no.such.symbol"));
+    EXPECT_GT(inkedPixels(glyph), 40); // a neutral glyph, not a hole
+    EXPECT_NE(glyph, drawSymbol(QStringLiteral("cpu")));
+}
+
+TEST(Fonts, OneSansFamilyWithTabularDigitsAndAMonospacedOne) {
+    EXPECT_EQ(sansFamily(), QStringLiteral("Inter Tabular"));
+    const QFont font = kitFont(13);
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Inter Tabular"));
+    for (const char* digit : {"0", "1", "4", "7"})
+        EXPECT_DOUBLE_EQ(textWidth(font, QString::fromLatin1(digit)),
+                         textWidth(font, QStringLiteral("8")));
+    EXPECT_EQ(QFontInfo(kitFont(13, QFont::Bold, FontDesign::monospaced)).family(), monoFamily());
+    EXPECT_TRUE(QFontInfo(kitFont(13, QFont::Bold, FontDesign::monospaced)).fixedPitch());
+    // Points are logical pixels: a 13-point line is about 16 pixels high.
+    EXPECT_NEAR(QFontInfo(font).pixelSize(), 13, 1);
+}
+
+TEST(AppIcons, DesktopEntryIconIsTheMainGroupsIconKey) {
+    struct Case {
+        const char* entry;
+        std::optional<QString> icon;
+    };
+    const Case cases[] = {
+        {"[Desktop Entry]\nName=A\nIcon=firefox\n", QStringLiteral("firefox")},
+        {"[Desktop Entry]\r\nIcon = /opt/app/icon.png \r\n", QStringLiteral("/opt/app/icon.png")},
+        {"[Desktop Entry]\nIcon[de]=nein\nName=A\n", std::nullopt},
+        {"[Desktop Action New]\nIcon=action\n[Desktop Entry]\nName=A\n", std::nullopt},
+        {"# comment\n[Desktop Entry]\nIcon=\n", std::nullopt},
+        {"Icon=outside-any-group\n", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(desktopEntryIcon(c.entry), c.icon) << c.entry;
+}
+
+TEST(AppIcons, EachPathIsLookedUpOncePerRun) {
+    int lookups = 0;
+    IconCache cache([&](const QString&) {
+        ++lookups;
+        return executableIcon();
+    });
+    cache.icon(QStringLiteral("/usr/bin/vim"));
+    cache.icon(QStringLiteral("/usr/bin/vim"));
+    EXPECT_EQ(lookups, 1);
+    // Two spellings of one folder are two entries.
+    cache.icon(QStringLiteral("/opt/App"));
+    cache.icon(QStringLiteral("/opt/App/"));
+    EXPECT_EQ(lookups, 3);
+    EXPECT_EQ(cache.size(), 3u);
+
+    EXPECT_FALSE(appIcon(std::nullopt).isNull()); // the generic executable icon
+    EXPECT_FALSE(appIcon(QStringLiteral(VELLICOR_FIXTURES "/kit/terminal.desktop")).isNull());
+    EXPECT_FALSE(appIcon(QStringLiteral("/no/such/file")).isNull());
+}
+
+TEST(AppIcons, DrawnAtExactlyTheSizeAskedWhateverTheImage) {
+    QImage big(96, 96, QImage::Format_ARGB32_Premultiplied);
+    big.fill(Qt::red);
+    const QIcon icon(QPixmap::fromImage(big));
+    for (double dpr : {1.0, 2.0}) {
+        QImage canvas((QSizeF(40, 40) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(dpr);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        paintIcon(painter, icon, QRectF(10, 10, 20, 20));
+        painter.end();
+        EXPECT_EQ(qAlpha(pixel(canvas, {9.5, 20}).rgba()), 0);
+        EXPECT_EQ(pixel(canvas, {10.5, 20}), QColor(Qt::red));
+        EXPECT_EQ(pixel(canvas, {29.5, 29.5}), QColor(Qt::red));
+        EXPECT_EQ(qAlpha(pixel(canvas, {30.5, 20}).rgba()), 0);
+    }
+}
+
+TEST(BrandIcon, OffersEverySizeAndDrawsTheSameMarkAsTheImage) {
+    const QIcon icon = brandIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes().size(), 8);
+    EXPECT_EQ(icon.availableSizes().back(), QSize(512, 512));
+    for (int pixels : {16, 48}) {
+        const QImage drawn = icon.pixmap(pixels, pixels)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(drawn, brandIconImage(pixels)) << pixels;
+    }
+}
+
+TEST(HoverRow, ClickAnywhereRunsTheActionOnceAndNoActionIsInert) {
+    int runs = 0;
+    HoverRow row([&] { ++runs; });
+    row.contentLayout()->addWidget(new KitLabel(QStringLiteral("Safari"), kitFont(12.5)));
+    row.contentLayout()->addStretch(1);
+    showOffscreen(row, {300, 30});
+    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(2, 2));    // in the padding
+    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(200, 15)); // the empty middle
+    EXPECT_EQ(runs, 2);
+
+    HoverRow inert;
+    showOffscreen(inert, {300, 30});
+    QTest::mouseClick(&inert, Qt::LeftButton, {}, QPoint(10, 10));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&inert, &enter);
+    EXPECT_TRUE(inert.hovering());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&inert, &leave);
+    EXPECT_FALSE(inert.hovering());
+}
+
+TEST(GradientButton, BusyShowsTheSpinnerAndTakesNoClicks) {
+    GradientButton button(QStringLiteral("Run"), QStringLiteral("stethoscope"),
+                          Palette::brandGradient());
+    GradientButton plain(QStringLiteral("Run"), std::nullopt, Palette::brandGradient());
+    EXPECT_EQ(plain.sizeHint().height(), 32);
+    EXPECT_EQ(plain.sizeHint().width(),
+              int(std::ceil(textWidth(kitFont(13, QFont::DemiBold), QStringLiteral("Run")) + 28)));
+    EXPECT_GT(button.sizeHint().width(), plain.sizeHint().width());
+
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+    showOffscreen(button, button.sizeHint());
+    button.setBusy(true);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 16));
+    EXPECT_EQ(clicks, 0);
+    button.setBusy(false);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 16));
+    EXPECT_EQ(clicks, 1);
+    // An "&" in a title is text, never a keyboard shortcut.
+    GradientButton docker(QStringLiteral("Docker & Homebrew"), std::nullopt,
+                          Palette::brandGradient());
+    ActionTile tile(QStringLiteral("Docker & Homebrew"), QStringLiteral("x"),
+                    QStringLiteral("hammer"), Palette::indigo());
+    EXPECT_TRUE(docker.shortcut().isEmpty());
+    EXPECT_TRUE(tile.shortcut().isEmpty());
+    // Its glow is the brand's mint whatever the gradient.
+    auto* effect = qobject_cast<SurfaceEffect*>(button.graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->shadowColor().rgb(), Palette::mint().rgb());
+    EXPECT_DOUBLE_EQ(effect->shadowRadius(), 6);
+}
+
+TEST(PressableStyle, ShrinksWhilePressedAndComesBack) {
+    ActionTile tile(QStringLiteral("Cleanup"), QStringLiteral("4 GB"), QStringLiteral("sparkles"),
+                    Palette::cyan());
+    int clicks = 0;
+    QObject::connect(&tile, &QAbstractButton::clicked, [&] { ++clicks; });
+    showOffscreen(tile, {320, 60});
+    QTest::mousePress(&tile, Qt::LeftButton, {}, QPoint(3, 3)); // in the padding
+    QTest::qWait(200);
+    auto* effect = qobject_cast<SurfaceEffect*>(tile.graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_DOUBLE_EQ(effect->scale(), 0.97);
+    QTest::mouseRelease(&tile, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::qWait(200);
+    EXPECT_DOUBLE_EQ(effect->scale(), 1);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(ActionTile, LiveTileKeepsItsTintWhileTheIconFollowsThePointer) {
+    ActionTile tile(QStringLiteral("Cleanup"), QStringLiteral("4 GB"), QStringLiteral("sparkles"),
+                    Palette::cyan(), std::nullopt, true);
+    const QImage resting = render(tile, {320, 60}, 1, Appearance::light);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&tile, &enter);
+    QTest::qWait(250);
+    EXPECT_DOUBLE_EQ(tile.hoverProgress(), 1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&tile, &leave);
+    QTest::qWait(250);
+    const QImage after = render(tile, {320, 60}, 1, Appearance::light);
+    // The tinted fill in the empty middle of the tile is the same before and after.
+    EXPECT_EQ(pixel(after, {250, 30}), pixel(resting, {250, 30}));
+    EXPECT_FALSE(near(pixel(after, {250, 30}),
+                      appearancePalette(Appearance::light).color(QPalette::Window), 2));
+}
+
+TEST(HoverCard, TintStaysWhileBorderShadowAndLiftFollowTheHover) {
+    const QPalette light = appearancePalette(Appearance::light);
+    const HoverCardLook tintedRest = hoverCardLook(0, Palette::purple(), light);
+    const HoverCardLook tintedHover = hoverCardLook(1, Palette::purple(), light);
+    EXPECT_EQ(tintedRest.fill, tintedHover.fill);
+    EXPECT_EQ(tintedRest.border.alpha(), 0);
+    EXPECT_GT(tintedHover.border.alpha(), 0);
+    EXPECT_DOUBLE_EQ(tintedHover.shadowRadius, 10);
+    EXPECT_EQ(tintedHover.shadowOffset, QPointF(0, 4));
+    EXPECT_DOUBLE_EQ(tintedHover.lift, 1);
+    EXPECT_EQ(hoverCardLook(0, std::nullopt, light).fill, Palette::cardFill(light));
+}
+
+TEST(BigStat, FigureFaceFollowsTheThemeAndShrinksBeforeItIsCut) {
+    ThemeSource prefs;
+    BigStat stat(prefs, QStringLiteral("Memory"), QStringLiteral("12.4 GB"), std::nullopt,
+                 Palette::purple());
+    EXPECT_EQ(stat.figure()->figureFont().family(), sansFamily());
+    EXPECT_FALSE(stat.detailView()->isVisibleTo(&stat)); // no detail, no empty line
+    for (AppTheme mono : {AppTheme::terminal, AppTheme::amber}) {
+        prefs.setTheme(mono);
+        EXPECT_EQ(stat.figure()->figureFont().family(), monoFamily());
+        prefs.setTheme(AppTheme::midnight);
+        EXPECT_EQ(stat.figure()->figureFont().family(), sansFamily());
+    }
+    stat.setValue(QStringLiteral("1,234,567,890.5 KB/s"));
+    showOffscreen(stat, {120, 80});
+    const double natural = stat.figure()->figureFont().pointSizeF();
+    EXPECT_NEAR(stat.figure()->fittedPointSize(), natural * 0.7, 1e-9);
+    showOffscreen(stat, {800, 80});
+    EXPECT_DOUBLE_EQ(stat.figure()->fittedPointSize(), natural);
+}
+
+TEST(Labels, CapsLabelAndLineLimits) {
+    CapsLabel caption(QStringLiteral("memory"));
+    EXPECT_EQ(caption.shownText(), QStringLiteral("MEMORY"));
+    CapsLabel zero(QStringLiteral("memory"), 0);
+    EXPECT_GT(zero.sizeHint().width(), caption.sizeHint().width() + 6); // the "0" capsule
+
+    KitLabel two(QString(400, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("word ")),
+                 kitFont(12.5), LabelStyle::secondary);
+    two.setMaximumLines(2);
+    EXPECT_EQ(two.heightForWidth(200), int(2 * lineHeight(kitFont(12.5))));
+    // Markup is shown as text, never read.
+    KitLabel markup(QStringLiteral("<b>x</b> & y"), kitFont(12));
+    EXPECT_EQ(markup.sizeHint().width(),
+              int(std::ceil(textWidth(kitFont(12), QStringLiteral("<b>x</b> & y")))));
+}
+
+TEST(Layout, PanelWithoutTitleAndHeaderTrailingAtTheRightEnd) {
+    Panel plain;
+    EXPECT_EQ(plain.headerRow(), nullptr);
+    Panel titled(QStringLiteral("Cores"), std::nullopt, Palette::blue());
+    ASSERT_NE(titled.headerRow(), nullptr);
+    EXPECT_EQ(titled.headerRow()->findChildren<QWidget*>().size(), 1); // the title, no badge
+
+    PageHeader header(QStringLiteral("CPU"), std::nullopt, QStringLiteral("cpu"), Palette::blue());
+    auto* trailing =
+        new GradientButton(QStringLiteral("Go"), std::nullopt, Palette::brandGradient());
+    header.addTrailing(trailing);
+    showOffscreen(header, {600, 40});
+    EXPECT_EQ(trailing->geometry().right(), 599);
+}
+
+TEST(ThemedBackground, RecolorsWhenTheThemeChanges) {
+    ThemeSource prefs;
+    ThemedBackground background(prefs);
+    EXPECT_TRUE(near(pixel(render(background, {20, 20}, 1, Appearance::light), {10, 10}),
+                     appearancePalette(Appearance::light).color(QPalette::Window)));
+    prefs.setTheme(AppTheme::midnight);
+    EXPECT_TRUE(near(pixel(render(background, {20, 20}, 1, Appearance::light), {10, 10}),
+                     toColor(*backgroundColor(AppTheme::midnight))));
+}
+
+TEST(UsageBar, AnimatesOnlyOnScreen) {
+    UsageBar bar(0.2, Palette::blue(), 6);
+    bar.setFraction(0.8);
+    EXPECT_DOUBLE_EQ(bar.shownFraction(), 0.8); // not shown: no animation to run
+    showOffscreen(bar, {200, 6});
+    bar.setFraction(0.4);
+    EXPECT_DOUBLE_EQ(bar.shownFraction(), 0.8);
+    QTest::qWait(UsageBar::durationMs + 150);
+    EXPECT_DOUBLE_EQ(bar.shownFraction(), 0.4);
+}
+
+TEST(LiveChart, SelectionLabelAndPointerTracking) {
+    std::vector<MetricPoint> points(5);
+    for (int i = 0; i < 5; ++i) {
+        points[i].date = Time(std::chrono::seconds(1'700'000'000 + 2 * i));
+        points[i].cpu = 0.1 * i;
+    }
+    points[2].cpuTemp = 61;
+    const std::vector<ChartSeries> series{
+        {QStringLiteral("CPU"), Palette::blue(),
+         [](const MetricPoint& p) { return std::optional(p.cpu); }},
+        {QStringLiteral("Temp"), Palette::orange(),
+         [](const MetricPoint& p) { return p.cpuTemp; }}};
+    LiveChart chart(points, series, 1.0, 100, false);
+    // A series without a value at the point has no row; the time and the others stay.
+    EXPECT_EQ(chart.annotationTexts(1).size(), 2);
+    EXPECT_EQ(chart.annotationTexts(2).size(), 3);
+    EXPECT_EQ(chart.annotationTexts(2).at(1), QStringLiteral("20%"));
+
+    showOffscreen(chart, {300, 100});
+    const QRectF plot = chart.plotRect();
+    const QPointF at(plot.right() - 2, 50);
+    QMouseEvent move(QEvent::MouseMove, at, chart.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&chart, &move);
+    ASSERT_TRUE(chart.selected());
+    EXPECT_EQ(nearestPointIndex(chart.points(), *chart.selected()), 4u);
+    // New points keep the selected date; the rule jumps to whichever point is nearest now.
+    auto later = points;
+    for (auto& p : later)
+        p.date += std::chrono::seconds(4);
+    const Time selected = *chart.selected();
+    chart.setPoints(later);
+    EXPECT_EQ(chart.selected(), selected);
+    EXPECT_EQ(nearestPointIndex(chart.points(), selected), 2u);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&chart, &leave);
+    EXPECT_FALSE(chart.selected());
+
+    LiveChart empty({}, series, std::nullopt, 100, true);
+    EXPECT_DOUBLE_EQ(empty.top(), 1);
+    empty.setSelected(points[0].date);
+    render(empty, {300, 100}, 1, Appearance::dark); // draws an empty plot, no selection
+}
