@@ -1,7 +1,7 @@
 // How the kit's components behave: clicks, hover, press, busy, theme changes, the symbol
 // table, the fonts and the icon lookup.
 
-#include "Render.h"
+#include "support/Render.h"
 #include "ui/kit/ActionTile.h"
 #include "ui/kit/AppIcon.h"
 #include "ui/kit/BigStat.h"

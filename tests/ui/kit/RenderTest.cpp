@@ -2,7 +2,7 @@
 // where it changes), at 1x and 2x pixel ratio. The pictures are saved in the build folder
 // (kit-renders/) for a look; where a number decides the picture, a pixel is checked.
 
-#include "Render.h"
+#include "support/Render.h"
 
 #include "ui/kit/ActionTile.h"
 #include "ui/kit/AppIcon.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// Renders kit widgets the way a window shows them, into images at a given pixel ratio, and
-// saves them into the build folder for a look.
+// Renders widgets the way a window shows them, into images at a given pixel ratio, and reads
+// their pixels back.
 
 #include "ui/kit/SystemColors.h"
 
@@ -13,10 +13,12 @@
 
 namespace vellicor::test {
 
+#ifdef VELLICOR_RENDERS
 inline QString rendersFolder() {
     QDir().mkpath(QStringLiteral(VELLICOR_RENDERS));
     return QStringLiteral(VELLICOR_RENDERS);
 }
+#endif
 
 inline const char* appearanceName(Appearance a) {
     return a == Appearance::dark ? "dark" : "light";
@@ -38,10 +40,12 @@ inline QImage render(QWidget& widget, QSize size, double dpr, Appearance appeara
     return image;
 }
 
+#ifdef VELLICOR_RENDERS
 inline void save(const QImage& image, const std::string& name, double dpr) {
     image.save(rendersFolder() +
                QStringLiteral("/%1@%2x.png").arg(QString::fromStdString(name)).arg(dpr));
 }
+#endif
 
 // The colour at a logical point of an image.
 inline QColor pixel(const QImage& image, QPointF logical) {
