@@ -19,6 +19,15 @@ namespace {
 
 constexpr double padX = 12, padY = 11, spacing = 11, textSpacing = 2, minGap = 4;
 
+// The row's spacing lies on both sides of the spacer between the text and the shortcut hint:
+// the text ends at least 11 + 4 + 11 before the hint, or 11 + 4 before the padding when
+// there is no hint.
+double trailingWidth(const std::optional<QString>& shortcut, const QFont& font) {
+    double w = spacing + minGap;
+    if (shortcut) w += spacing + textWidth(font, *shortcut);
+    return w;
+}
+
 QFont titleFont() {
     return kitFont(13.5, QFont::DemiBold, FontDesign::rounded);
 }
@@ -73,16 +82,15 @@ double ActionTile::contentHeight() const {
 }
 
 QSize ActionTile::sizeHint() const {
-    double w = padX + iconSide + spacing +
-               std::max(textWidth(titleFont(), title_), textWidth(subtitleFont(), subtitle_)) +
-               minGap + padX;
-    if (shortcut_) w += textWidth(shortcutFont(), *shortcut_);
+    const double w =
+        padX + iconSide + spacing +
+        std::max(textWidth(titleFont(), title_), textWidth(subtitleFont(), subtitle_)) +
+        trailingWidth(shortcut_, shortcutFont()) + padX;
     return {int(std::ceil(w)), int(std::ceil(contentHeight() + 2 * padY))};
 }
 
 QSize ActionTile::minimumSizeHint() const {
-    double w = padX + iconSide + spacing + minGap + padX;
-    if (shortcut_) w += textWidth(shortcutFont(), *shortcut_);
+    const double w = padX + iconSide + spacing + trailingWidth(shortcut_, shortcutFont()) + padX;
     return {int(std::ceil(w)), sizeHint().height()};
 }
 
@@ -141,7 +149,7 @@ void ActionTile::paintEvent(QPaintEvent*) {
     }
 
     // Text column, then the shortcut hint at the right end.
-    double right = box.width() - padX;
+    const double right = box.width() - padX;
     if (shortcut_) {
         const QFont font = shortcutFont();
         QFontMetricsF m(font);
@@ -150,10 +158,9 @@ void ActionTile::paintEvent(QPaintEvent*) {
         painter.setPen(tertiaryColor(pal));
         painter.drawText(QPointF(right - w, mid - (m.ascent() + m.descent()) / 2 + m.ascent()),
                          *shortcut_);
-        right -= w;
     }
     const double textLeft = disc.right() + spacing;
-    const double room = std::max(0.0, right - minGap - textLeft);
+    const double room = std::max(0.0, right - trailingWidth(shortcut_, shortcutFont()) - textLeft);
     const QFont tf = titleFont(), sf = subtitleFont();
     QFontMetricsF tm(tf), sm(sf);
     const double blockH = lineHeight(tf) + textSpacing + lineHeight(sf);

@@ -13,7 +13,8 @@ PageHeader::PageHeader(const QString& title, std::optional<QString> subtitle,
                        std::optional<QString> symbol, const QColor& color, QWidget* parent)
     : QWidget(parent), row_(new QHBoxLayout(this)) {
     row_->setContentsMargins(0, 0, 0, 0);
-    row_->setSpacing(12);
+    constexpr int spacing = 12;
+    row_->setSpacing(spacing);
     if (symbol) row_->addWidget(new IconBadge(*symbol, color, 34, this), 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setContentsMargins(0, 0, 0, 0);
@@ -27,7 +28,11 @@ PageHeader::PageHeader(const QString& title, std::optional<QString> subtitle,
         titles->addWidget(subtitle_);
     }
     row_->addLayout(titles, 1);
-    row_->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
+    // The row's spacing belongs on both sides of the spacer (at least 12 + 8 + 12 before the
+    // trailing controls), but a Qt box layout puts it on one side only: the spacer carries
+    // the other.
+    row_->addSpacerItem(
+        new QSpacerItem(8 + spacing, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 

@@ -376,6 +376,47 @@ TEST(Layout, PanelWithoutTitleAndHeaderTrailingAtTheRightEnd) {
     EXPECT_EQ(trailing->geometry().right(), 599);
 }
 
+TEST(Layout, SpacersKeepTheRowSpacingOnBothSides) {
+    // The page header: 12 on each side of its spacer of at least 8, so at least 32 between
+    // the titles and the trailing controls, however narrow the row.
+    PageHeader header(QStringLiteral("Memory"), std::nullopt, QStringLiteral("memorychip"),
+                      Palette::purple());
+    auto* trailing =
+        new GradientButton(QStringLiteral("Go"), std::nullopt, Palette::brandGradient());
+    header.addTrailing(trailing);
+    for (int squeeze : {0, 30}) {
+        showOffscreen(header, {header.sizeHint().width() - squeeze, 40});
+        const QRect title = header.titleView()->geometry();
+        EXPECT_GE(trailing->geometry().left() - (title.right() + 1), 32) << squeeze;
+    }
+
+    // The action tile: 11 on each side of its spacer of at least 4, so a title cut short ends
+    // at least 26 before the shortcut hint. Measured on the drawn tile, column by column.
+    ActionTile tile(QStringLiteral("A very long title that cannot fit on the tile at all"),
+                    QStringLiteral("x"), QStringLiteral("hammer"), Palette::indigo(),
+                    QStringLiteral("Ctrl+4"));
+    const QImage image = render(tile, {320, 60}, 2, Appearance::light);
+    const QColor fill = pixel(image, {160, 3});
+    std::vector<bool> inked;
+    for (double x = 60; x < 308; x += 0.5) {
+        bool ink = false;
+        for (double y = 12; y < 48; y += 0.5)
+            ink = ink || !near(pixel(image, {x, y}), fill, 40);
+        inked.push_back(ink);
+    }
+    // Between the first ink (the title) and the last (the hint), the widest blank run is the
+    // gap: the title's own letter and word gaps are far narrower.
+    const auto first = std::find(inked.begin(), inked.end(), true);
+    const auto last = std::find(inked.rbegin(), inked.rend(), true).base();
+    ASSERT_LT(first, last);
+    std::size_t widest = 0, run = 0;
+    for (auto it = first; it != last; ++it) {
+        run = *it ? 0 : run + 1;
+        widest = std::max(widest, run);
+    }
+    EXPECT_GE(widest * 0.5, 26);
+}
+
 TEST(ThemedBackground, RecolorsWhenTheThemeChanges) {
     ThemeSource prefs;
     ThemedBackground background(prefs);
