@@ -2,8 +2,11 @@
 
 #include "model/ReadFile.h"
 #include "ui/kit/Shapes.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/SystemColors.h"
 
 #include <QFileInfo>
+#include <QIconEngine>
 #include <QMimeDatabase>
 #include <QPaintDevice>
 #include <QPainter>
@@ -44,9 +47,55 @@ std::optional<QString> desktopEntryIcon(std::string_view entry) {
     return std::nullopt;
 }
 
+namespace {
+
+// The executable icon drawn by the kit itself, for a desktop whose icon theme has none: a
+// grey tile with a white terminal symbol, drawn afresh at whatever size is asked.
+class DrawnExecutableIcon : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const double side = std::min(rect.width(), rect.height());
+        // Inset the way theme icons leave a margin round their tile.
+        const double inset = side / 16;
+        const QRectF tile(rect.x() + (rect.width() - side) / 2 + inset,
+                          rect.y() + (rect.height() - side) / 2 + inset, side - 2 * inset,
+                          side - 2 * inset);
+        const QColor grey = systemColor(SystemColor::gray, Appearance::light);
+        painter->fillPath(continuousRoundedRect(tile, 0.225 * tile.width()),
+                          standardGradient(grey, tile));
+        paintSymbol(*painter, QStringLiteral("terminal"), tile, 0.6 * tile.width(), Qt::white);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        QPixmap pixmap(size * scale);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter painter(&pixmap);
+            paint(&painter, QRect(QPoint(0, 0), pixmap.size()), mode, state);
+        }
+        pixmap.setDevicePixelRatio(scale);
+        return pixmap;
+    }
+
+    QIconEngine* clone() const override { return new DrawnExecutableIcon; }
+    QString key() const override { return QStringLiteral("vellicor.executable"); }
+    bool isNull() override { return false; }
+};
+
+} // namespace
+
 QIcon executableIcon() {
     QIcon icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
     if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("application-x-executable-symbolic"));
+    if (icon.isNull()) icon = QIcon(new DrawnExecutableIcon);
     return icon;
 }
 

@@ -22,7 +22,8 @@ std::optional<QString> desktopEntryIcon(std::string_view entry);
 // The icon of the file at `path`, asked of the desktop anew (uncached).
 QIcon fileIcon(const QString& path);
 
-// The generic icon of an executable file (uncached).
+// The generic icon of an executable file (uncached): the icon theme's, else one the kit draws,
+// so it is never null.
 QIcon executableIcon();
 
 // Path text to icon, filled on first lookup and kept: the key is the text exactly as given,

@@ -193,6 +193,37 @@ TEST(AppIcons, EachPathIsLookedUpOncePerRun) {
     EXPECT_FALSE(appIcon(QStringLiteral("/no/such/file")).isNull());
 }
 
+TEST(AppIcons, AlwaysAnImageEvenWithoutAnIconTheme) {
+    // A bare machine: no theme folders and no theme that knows an executable icon.
+    struct Themes {
+        QStringList paths = QIcon::themeSearchPaths(), fallbackPaths = QIcon::fallbackSearchPaths();
+        QString name = QIcon::themeName(), fallback = QIcon::fallbackThemeName();
+        ~Themes() {
+            QIcon::setThemeSearchPaths(paths);
+            QIcon::setFallbackSearchPaths(fallbackPaths);
+            QIcon::setThemeName(name);
+            QIcon::setFallbackThemeName(fallback);
+        }
+    } saved;
+    QIcon::setThemeSearchPaths({});
+    QIcon::setFallbackSearchPaths({});
+    QIcon::setThemeName(QStringLiteral("no-such-theme"));
+    QIcon::setFallbackThemeName(QStringLiteral("no-such-theme"));
+
+    const QIcon icons[] = {appIcon(std::nullopt), fileIcon(QStringLiteral("/no/such/file")),
+                           fileIcon(QStringLiteral(VELLICOR_FIXTURES "/kit/terminal.desktop"))};
+    for (const QIcon& icon : icons) {
+        ASSERT_FALSE(icon.isNull());
+        for (int side : {16, 64}) {
+            const QImage image = icon.pixmap(side, side).toImage();
+            ASSERT_EQ(image.size(), QSize(side, side));
+            // Something is drawn: opaque in the middle, clear in the corner.
+            EXPECT_EQ(qAlpha(image.pixel(side / 2, side / 2)), 255) << side;
+            EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << side;
+        }
+    }
+}
+
 TEST(AppIcons, DrawnAtExactlyTheSizeAskedWhateverTheImage) {
     QImage big(96, 96, QImage::Format_ARGB32_Premultiplied);
     big.fill(Qt::red);
