@@ -8,6 +8,7 @@
 #include "ui/kit/SystemColors.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QMouseEvent>
@@ -26,6 +27,9 @@ using std::chrono::seconds;
 constexpr double axisGap = 6;     // between the plot and the value labels
 constexpr double timeAxisGap = 4; // between the plot and the time labels
 constexpr double lineWidth = 1.7;
+// The selection label: its foot above the plot, insets, the dot and the rows.
+constexpr double labelSpacing = 2, labelInsetX = 7, labelInsetY = 5, labelRadius = 7;
+constexpr double labelDot = 6, labelDotGap = 4, labelRowGap = 2;
 
 QFont axisFont() {
     return kitFont(9.5);
@@ -128,6 +132,27 @@ TimeTicks chartTimeTicks(Time first, Time last) {
     return ticks;
 }
 
+// The selection label's own widget: a child of the chart's window, so it can stand above the
+// chart. It takes no pointer events: those go to the chart or whatever lies beneath.
+class ChartSelectionLabel : public QWidget {
+public:
+    ChartSelectionLabel(LiveChart* chart, QWidget* parent) : QWidget(parent), chart_(chart) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("chartSelectionLabel"));
+    }
+
+    QRectF box; // the label inside this widget (which is whole pixels around it)
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        chart_->paintSelectionLabel(painter, box);
+    }
+
+private:
+    LiveChart* chart_;
+};
+
 LiveChart::LiveChart(std::vector<MetricPoint> points, std::vector<ChartSeries> series,
                      std::optional<double> maxY, double height, bool showsXAxis, Format format,
                      QWidget* parent)
@@ -138,15 +163,26 @@ LiveChart::LiveChart(std::vector<MetricPoint> points, std::vector<ChartSeries> s
     setMouseTracking(true);
 }
 
+LiveChart::~LiveChart() {
+    delete label_; // it belongs to the window, which may outlive the chart
+}
+
 void LiveChart::setPoints(std::vector<MetricPoint> points) {
     // A selection stays: it jumps to whichever point is now nearest to its date.
     points_ = std::move(points);
     update();
+    placeSelectionLabel();
 }
 
 void LiveChart::setSelected(std::optional<Time> date) {
     selected_ = date;
     update();
+    placeSelectionLabel();
+}
+
+std::optional<std::size_t> LiveChart::selectedIndex() const {
+    if (!selected_) return std::nullopt;
+    return nearestPointIndex(points_, *selected_);
 }
 
 double LiveChart::top() const {
@@ -197,11 +233,67 @@ double LiveChart::yFor(double value) const {
 QStringList LiveChart::annotationTexts(std::size_t index) const {
     QStringList texts;
     if (index >= points_.size()) return texts;
-    const MetricPoint& p = points_[index];
-    texts << shortTime(p.date, false);
-    for (const ChartSeries& s : series_)
-        if (auto v = s.value(p)) texts << format_(*v);
+    const SelectionLabel label = selectionLabel(index);
+    texts << label.time;
+    for (const LabelRow& row : label.rows)
+        texts << row.text;
     return texts;
+}
+
+LiveChart::SelectionLabel LiveChart::selectionLabel(std::size_t index) const {
+    const MetricPoint& p = points_[index];
+    SelectionLabel label{shortTime(p.date, false), {}, {}};
+    for (const ChartSeries& s : series_)
+        if (auto v = s.value(p)) label.rows.push_back({s.color, format_(*v)});
+    const QFont timeF = timeFont(), valueF = valueFont();
+    double w = textWidth(timeF, label.time);
+    double h = lineHeight(timeF);
+    for (const LabelRow& r : label.rows) {
+        w = std::max(w, labelDot + labelDotGap + textWidth(valueF, r.text));
+        h += labelRowGap + lineHeight(valueF);
+    }
+    label.size = QSizeF(w + 2 * labelInsetX, h + 2 * labelInsetY);
+    return label;
+}
+
+std::optional<QRectF> LiveChart::selectionLabelRect() const {
+    const auto index = selectedIndex();
+    if (!index) return std::nullopt;
+    const QSizeF size = selectionLabel(*index).size;
+    const Scale sc = scale();
+    // Centred on the rule; moved sideways, when it would leave the plot, to lie within it, so
+    // it never covers the value labels (a label wider than the plot starts at its left edge).
+    const double x = sc.x(points_[*index].date);
+    const double left =
+        std::max(sc.plot.left(), std::min(x - size.width() / 2, sc.plot.right() - size.width()));
+    // Never moved vertically: it stands above the plot, not over the curve's peak.
+    return QRectF(QPointF(left, sc.plot.top() - labelSpacing - size.height()), size);
+}
+
+void LiveChart::placeSelectionLabel() {
+    // Shown only while some of the chart is in view (a scroll area may have moved it out).
+    const auto rect =
+        isVisible() && !visibleRegion().isEmpty() ? selectionLabelRect() : std::nullopt;
+    if (!rect) {
+        if (label_) label_->hide();
+        return;
+    }
+    QWidget* host = window();
+    if (!label_)
+        label_ = new ChartSelectionLabel(this, host);
+    else if (label_->parentWidget() != host)
+        label_->setParent(host);
+    // Follow the chart when something it lies in moves (a scroll area's content, a layout).
+    for (QWidget* w = parentWidget(); w && w != host; w = w->parentWidget())
+        w->installEventFilter(this);
+    const QRectF inHost = rect->translated(mapTo(host, QPointF(0, 0)));
+    const QRect area = inHost.toAlignedRect();
+    label_->box = inHost.translated(-area.topLeft());
+    label_->setPalette(palette());
+    label_->setGeometry(area);
+    label_->raise();
+    label_->show();
+    label_->update();
 }
 
 QSize LiveChart::sizeHint() const {
@@ -247,76 +339,75 @@ void LiveChart::paintEvent(QPaintEvent*) {
         }
     }
 
-    // Series: a fading area under a smooth line each, in list order.
+    // Series, in list order: a fading area and a smooth line each. The areas stack as grouped
+    // area marks do, each series' band starting on the sum of the values before it at that
+    // point; the lines run at each series' own values. A band that stacks past the top is cut
+    // at the plot's edge.
     const double areaOpacity = series_.size() >= 2 ? 0.16 : 0.26;
-    painter.save();
-    painter.setClipRect(QRectF(plot.left(), 0, plot.width(), height()));
+    std::vector<double> base(points_.size(), 0.0);
     for (const ChartSeries& s : series_) {
-        std::vector<QPointF> line;
-        for (const MetricPoint& p : points_)
-            if (auto v = s.value(p); v && std::isfinite(*v))
-                line.emplace_back(sc.x(p.date), sc.y(*v));
+        std::vector<QPointF> line, upper, lower;
+        for (std::size_t i = 0; i < points_.size(); ++i) {
+            const auto v = s.value(points_[i]);
+            if (!v || !std::isfinite(*v)) continue;
+            const double x = sc.x(points_[i].date);
+            line.emplace_back(x, sc.y(*v));
+            upper.emplace_back(x, sc.y(base[i] + *v));
+            lower.emplace_back(x, sc.y(base[i]));
+            base[i] += *v;
+        }
         if (line.size() < 2) continue;
-        paintFadingArea(painter, splineArea(line, sc.y(0)), s.color, areaOpacity);
+        painter.save();
+        painter.setClipRect(plot);
+        paintFadingArea(painter, splineBand(upper, lower), s.color, areaOpacity);
+        painter.restore();
+        painter.save();
+        painter.setClipRect(QRectF(plot.left(), 0, plot.width(), height()));
         painter.strokePath(splinePath(line),
                            QPen(s.color, lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.restore();
     }
-    painter.restore();
 
-    if (selected_)
-        if (auto index = nearestPointIndex(points_, *selected_))
-            paintSelection(painter, sc, *index);
+    if (auto index = selectedIndex()) paintRule(painter, sc, *index);
 }
 
-void LiveChart::paintSelection(QPainter& painter, const Scale& sc, std::size_t index) {
+void LiveChart::paintRule(QPainter& painter, const Scale& sc, std::size_t index) {
+    const double x = sc.x(points_[index].date);
+    painter.setPen(QPen(withOpacity(primaryColor(palette()), 0.25), 1));
+    painter.drawLine(QPointF(x, sc.plot.top()), QPointF(x, sc.plot.bottom()));
+}
+
+void LiveChart::paintSelectionLabel(QPainter& painter, const QRectF& box) const {
+    const auto index = selectedIndex();
+    if (!index) return;
+    const SelectionLabel label = selectionLabel(*index);
     const QPalette& pal = palette();
-    const QRectF& plot = sc.plot;
-    const MetricPoint& p = points_[index];
-    const double x = sc.x(p.date);
-    painter.setPen(QPen(withOpacity(primaryColor(pal), 0.25), 1));
-    painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The material: the window's colour, translucent so that what lies beneath still shows
+    // faintly, with a hairline edge that sets the label off from it.
+    painter.fillPath(continuousRoundedRect(box, labelRadius),
+                     withOpacity(Palette::windowBackground(pal), 0.82));
+    painter.strokePath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), labelRadius - 0.5),
+                       QPen(withOpacity(primaryColor(pal), 0.12), 1));
 
-    // The label: the time, then a dot and the value of each series that has one here.
-    const QFont timeF = kitFont(10), valueF = valueFont();
+    // The time, then a dot and the value of each series that has one here.
+    const QFont timeF = timeFont(), valueF = valueFont();
     QFontMetricsF tm(timeF), vm(valueF);
-    const QString time = shortTime(p.date, false);
-    struct Row {
-        QColor color;
-        QString text;
-    };
-    std::vector<Row> rows;
-    for (const ChartSeries& s : series_)
-        if (auto v = s.value(p)) rows.push_back({s.color, format_(*v)});
-    const double dot = 6, dotGap = 4, rowGap = 2, insetX = 7, insetY = 5;
-    double w = tm.horizontalAdvance(time);
-    double h = lineHeight(timeF);
-    for (const Row& r : rows) {
-        w = std::max(w, dot + dotGap + vm.horizontalAdvance(r.text));
-        h += rowGap + lineHeight(valueF);
-    }
-    const QSizeF box(w + 2 * insetX, h + 2 * insetY);
-    // Centred above the rule; moved sideways to stay inside the chart, and down only as far
-    // as the widget's own top edge needs (it cannot draw above itself).
-    const double left = std::clamp(x - box.width() / 2, 0.0, std::max(0.0, width() - box.width()));
-    const double top = std::max(0.0, plot.top() - 2 - box.height());
-    const QRectF label(QPointF(left, top), box);
-    painter.fillPath(continuousRoundedRect(label, 7),
-                     withOpacity(Palette::windowBackground(pal), 0.92));
-
-    double y = label.top() + insetY;
+    double y = box.top() + labelInsetY;
     painter.setFont(timeF);
     painter.setPen(secondaryColor(pal));
-    painter.drawText(QPointF(label.left() + insetX, y + tm.ascent()), time);
+    painter.drawText(QPointF(box.left() + labelInsetX, y + tm.ascent()), label.time);
     y += lineHeight(timeF);
     painter.setFont(valueF);
-    for (const Row& r : rows) {
-        y += rowGap;
+    for (const LabelRow& r : label.rows) {
+        y += labelRowGap;
         const double mid = y + lineHeight(valueF) / 2;
         painter.setPen(Qt::NoPen);
         painter.setBrush(r.color);
-        painter.drawEllipse(QRectF(label.left() + insetX, mid - dot / 2, dot, dot));
+        painter.drawEllipse(
+            QRectF(box.left() + labelInsetX, mid - labelDot / 2, labelDot, labelDot));
         painter.setPen(primaryColor(pal));
-        painter.drawText(QPointF(label.left() + insetX + dot + dotGap,
+        painter.drawText(QPointF(box.left() + labelInsetX + labelDot + labelDotGap,
                                  mid - (vm.ascent() + vm.descent()) / 2 + vm.ascent()),
                          r.text);
         y += lineHeight(valueF);
@@ -347,6 +438,38 @@ void LiveChart::mousePressEvent(QMouseEvent* event) {
 void LiveChart::leaveEvent(QEvent* event) {
     setSelected(std::nullopt);
     QWidget::leaveEvent(event);
+}
+
+void LiveChart::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeSelectionLabel();
+}
+
+void LiveChart::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    placeSelectionLabel();
+}
+
+void LiveChart::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    placeSelectionLabel();
+}
+
+void LiveChart::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (label_) label_->hide();
+}
+
+void LiveChart::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange)
+        placeSelectionLabel();
+}
+
+bool LiveChart::eventFilter(QObject* watched, QEvent* event) {
+    if (label_ && selected_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeSelectionLabel();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace vellicor

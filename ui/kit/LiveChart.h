@@ -1,13 +1,15 @@
 #pragma once
 
 // The time chart of whole-machine readings: one or more series over a list of MetricPoints,
-// each a soft gradient area under a smooth line, with a value axis on the right and, while
-// the pointer is over the plot, a rule at the nearest point with a label of its time and
-// every series' value there.
+// each a soft gradient area under a smooth line (the areas stacked in list order, the lines
+// at each series' own values), with a value axis on the right and, while the pointer is over
+// the plot, a rule at the nearest point with a label of its time and every series' value
+// there, standing above the plot.
 
 #include "model/MetricPoint.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -44,6 +46,8 @@ struct TimeTicks {
 };
 TimeTicks chartTimeTicks(Time first, Time last);
 
+class ChartSelectionLabel;
+
 class LiveChart : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +56,7 @@ public:
     LiveChart(std::vector<MetricPoint> points, std::vector<ChartSeries> series,
               std::optional<double> maxY, double height, bool showsXAxis,
               Format format = chartPercentFormat, QWidget* parent = nullptr);
+    ~LiveChart() override;
 
     void setPoints(std::vector<MetricPoint> points);
     const std::vector<MetricPoint>& points() const { return points_; }
@@ -70,6 +75,12 @@ public:
     // The selection label's rows for the point at `index`: its time, then each series' value.
     QStringList annotationTexts(std::size_t index) const;
 
+    // Where the selection label lies, in the chart's coordinates: centred above the rule with
+    // its foot 2 above the plot, moved sideways only to stay within the plot. It may reach
+    // above the chart's top edge, over whatever the window shows there. None without a
+    // selection.
+    std::optional<QRectF> selectionLabelRect() const;
+
     QSize sizeHint() const override;
 
 protected:
@@ -77,8 +88,15 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class ChartSelectionLabel;
     // The plot and both scales, worked out once per drawing.
     struct Scale {
         QRectF plot;
@@ -89,7 +107,23 @@ private:
     };
     Scale scale() const;
     void selectAt(double x);
-    void paintSelection(QPainter& painter, const Scale& scale, std::size_t index);
+    std::optional<std::size_t> selectedIndex() const;
+    void paintRule(QPainter& painter, const Scale& scale, std::size_t index);
+
+    // The label's content for the point at `index`, and its size with the insets.
+    struct LabelRow {
+        QColor color;
+        QString text;
+    };
+    struct SelectionLabel {
+        QString time;
+        std::vector<LabelRow> rows;
+        QSizeF size;
+    };
+    SelectionLabel selectionLabel(std::size_t index) const;
+    void paintSelectionLabel(QPainter& painter, const QRectF& box) const;
+    // Shows, moves or hides the label's widget to match the selection.
+    void placeSelectionLabel();
 
     std::vector<MetricPoint> points_;
     std::vector<ChartSeries> series_;
@@ -98,6 +132,9 @@ private:
     bool showsXAxis_;
     Format format_;
     std::optional<Time> selected_;
+    // A widget cannot draw outside itself, so the label is a widget of its own in the window,
+    // above the chart's neighbours.
+    QPointer<ChartSelectionLabel> label_;
 };
 
 } // namespace vellicor

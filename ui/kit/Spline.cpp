@@ -39,4 +39,18 @@ QPainterPath splineArea(const std::vector<QPointF>& points, double baseline) {
     return path;
 }
 
+QPainterPath splineBand(const std::vector<QPointF>& upper, const std::vector<QPointF>& lower) {
+    QPainterPath path;
+    if (upper.size() < 2 || lower.size() != upper.size()) return path;
+    path.moveTo(upper.front());
+    for (const CubicSegment& s : cardinalSpline(upper))
+        path.cubicTo(s.control1, s.control2, s.to);
+    path.lineTo(lower.back());
+    const std::vector<QPointF> back(lower.rbegin(), lower.rend());
+    for (const CubicSegment& s : cardinalSpline(back))
+        path.cubicTo(s.control1, s.control2, s.to);
+    path.closeSubpath();
+    return path;
+}
+
 } // namespace vellicor

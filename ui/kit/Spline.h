@@ -23,5 +23,8 @@ std::vector<CubicSegment> cardinalSpline(const std::vector<QPointF>& points,
 // The spline as an open path; the area under it down to `baseline` as a closed one.
 QPainterPath splinePath(const std::vector<QPointF>& points);
 QPainterPath splineArea(const std::vector<QPointF>& points, double baseline);
+// The band between two splines through points at the same x positions: `upper` left to
+// right, then `lower` back from right to left.
+QPainterPath splineBand(const std::vector<QPointF>& upper, const std::vector<QPointF>& lower);
 
 } // namespace vellicor

@@ -25,6 +25,8 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -511,4 +513,55 @@ TEST(LiveChart, SelectionLabelAndPointerTracking) {
     EXPECT_DOUBLE_EQ(empty.top(), 1);
     empty.setSelected(points[0].date);
     render(empty, {300, 100}, 1, Appearance::dark); // draws an empty plot, no selection
+}
+
+TEST(LiveChart, SelectionLabelFollowsTheChartAndGoesWithIt) {
+    std::vector<MetricPoint> points(5);
+    for (int i = 0; i < 5; ++i)
+        points[i].date = Time(std::chrono::seconds(1'700'000'000 + 2 * i));
+    // A page: a header above a scrolling column that holds the chart.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 60, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addSpacing(100);
+    auto* chart = new LiveChart(points,
+                                {{QStringLiteral("CPU"), Palette::blue(),
+                                  [](const MetricPoint& p) { return std::optional(p.cpu); }}},
+                                1.0, 100, false);
+    column->addWidget(chart);
+    column->addSpacing(600);
+    scroll->setWidget(content);
+    layout->addWidget(scroll);
+    showOffscreen(window, {400, 300});
+
+    chart->setSelected(points[2].date);
+    auto* label = window.findChild<QWidget*>(QStringLiteral("chartSelectionLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->parentWidget(), &window);
+    EXPECT_TRUE(label->isVisible());
+    // It stands above the chart: its foot reaches 2 above the plot, over the column above.
+    const QPoint chartTop = chart->mapTo(&window, QPoint(0, 0));
+    EXPECT_NEAR(label->geometry().bottom() + 1, chartTop.y() + chart->plotRect().top() - 2, 1);
+    const QPoint before = label->pos();
+    scroll->verticalScrollBar()->setValue(40);
+    QApplication::processEvents();
+    EXPECT_EQ(label->pos(), before - QPoint(0, 40));
+    // Scrolled out of view, the chart shows no label; back in view, it does again.
+    scroll->verticalScrollBar()->setValue(400);
+    QApplication::processEvents();
+    EXPECT_FALSE(label->isVisible());
+    scroll->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    EXPECT_TRUE(label->isVisible());
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(chart, &leave);
+    EXPECT_FALSE(label->isVisible());
+    chart->setSelected(points[2].date);
+    delete chart;
+    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("chartSelectionLabel")), nullptr);
 }

@@ -442,3 +442,88 @@ TEST(KitRender, SymbolTable) {
         }
     }
 }
+
+namespace {
+
+// Points 2 s apart with the given CPU shares.
+std::vector<MetricPoint> cpuPoints(const std::vector<double>& values) {
+    std::vector<MetricPoint> points(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        points[i].date = Time(std::chrono::seconds(1'700'000'000 + 2 * i));
+        points[i].cpu = values[i];
+    }
+    return points;
+}
+
+ChartSeries constantSeries(const char* name, QColor color, double value) {
+    return {QString::fromLatin1(name), color,
+            [value](const MetricPoint&) { return std::optional(value); }};
+}
+
+} // namespace
+
+TEST(LiveChartDrawing, SelectionLabelStandsAboveTheRuleAndLeavesThePlotClear) {
+    std::vector<double> values(30, 0.3);
+    for (int i = 13; i <= 17; ++i)
+        values[i] = 0.95; // a flat peak near the top
+    const auto points = cpuPoints(values);
+    const std::vector<ChartSeries> cpu{{QStringLiteral("CPU"), Palette::blue(),
+                                        [](const MetricPoint& p) { return std::optional(p.cpu); }}};
+    for (Appearance a : appearances) {
+        // The chart under a header-sized margin, as a page places it under its title.
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 80, 0, 0);
+        auto* chart = new LiveChart(points, cpu, 1.0, 120, false);
+        column->addWidget(chart);
+        column->addStretch(1);
+        chart->setSelected(points[15].date);
+        const QImage image = render(window, {400, 220}, 2, a);
+        const QRectF plot = chart->plotRect();
+        const double x = chart->xFor(points[15].date);
+
+        // Centred above the rule, 2 above the plot, not moved down into it.
+        auto label = chart->selectionLabelRect();
+        ASSERT_TRUE(label);
+        EXPECT_NEAR(label->bottom(), plot.top() - 2, 1);
+        EXPECT_NEAR(label->center().x(), x, 1);
+        // The peak under it is the curve's colour.
+        const QPointF origin = chart->mapTo(&window, QPointF(0, 0));
+        EXPECT_TRUE(
+            near(pixel(image, origin + QPointF(x + 3, chart->yFor(0.95))), Palette::blue(), 40));
+        // The label shows over what lies above the chart: its series dot is drawn there.
+        const QRect shown = label->translated(origin).toAlignedRect();
+        int dotPixels = 0;
+        for (int py = shown.top(); py < shown.bottom(); ++py)
+            for (int px = shown.left(); px < shown.right(); ++px)
+                dotPixels += near(pixel(image, {px + 0.25, py + 0.25}), Palette::blue(), 30);
+        EXPECT_GE(dotPixels, 12);
+
+        // At the last point it moves left to stay within the plot, clear of the value labels.
+        chart->setSelected(points.back().date);
+        label = chart->selectionLabelRect();
+        ASSERT_TRUE(label);
+        EXPECT_LE(label->right(), plot.right() + 0.5);
+        EXPECT_GE(label->left(), 0);
+        EXPECT_NEAR(label->bottom(), plot.top() - 2, 1);
+    }
+}
+
+TEST(LiveChartDrawing, GroupedAreasStackInListOrder) {
+    // 0.2 of red under 0.3 of blue: red fills 0 to 0.2, blue 0.2 to 0.5, nothing above.
+    const auto points = cpuPoints(std::vector<double>(10, 0));
+    LiveChart chart(
+        points,
+        {constantSeries("A", QColor(255, 0, 0), 0.2), constantSeries("B", QColor(0, 0, 255), 0.3)},
+        1.0, 120, false);
+    const QImage image = render(chart, {300, 120}, 2, Appearance::light);
+    const QColor window = appearancePalette(Appearance::light).color(QPalette::Window);
+    const double x = chart.plotRect().center().x();
+    const QColor low = pixel(image, {x, chart.yFor(0.1)});
+    const QColor band = pixel(image, {x, chart.yFor(0.4)});
+    const QColor above = pixel(image, {x, chart.yFor(0.7)});
+    EXPECT_GT(low.red(), low.blue() + 8);
+    EXPECT_GT(band.blue(), band.red() + 8);
+    EXPECT_FALSE(near(band, window, 8));
+    EXPECT_TRUE(near(above, window, 2));
+}
