@@ -6,19 +6,10 @@
 #include "ui/kit/SystemColors.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QWidget>
-#include <string>
 
 namespace vellicor::test {
-
-#ifdef VELLICOR_RENDERS
-inline QString rendersFolder() {
-    QDir().mkpath(QStringLiteral(VELLICOR_RENDERS));
-    return QStringLiteral(VELLICOR_RENDERS);
-}
-#endif
 
 inline const char* appearanceName(Appearance a) {
     return a == Appearance::dark ? "dark" : "light";
@@ -39,13 +30,6 @@ inline QImage render(QWidget& widget, QSize size, double dpr, Appearance appeara
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
-
-#ifdef VELLICOR_RENDERS
-inline void save(const QImage& image, const std::string& name, double dpr) {
-    image.save(rendersFolder() +
-               QStringLiteral("/%1@%2x.png").arg(QString::fromStdString(name)).arg(dpr));
-}
-#endif
 
 // The colour at a logical point of an image.
 inline QColor pixel(const QImage& image, QPointF logical) {

@@ -1,5 +1,5 @@
 // The UI kit's tests run in an offscreen application with the kit's faces registered and
-// config and data folders of their own. Rendered pictures go to the build folder.
+// config and data folders of their own.
 
 #include "ui/kit/Fonts.h"
 
