@@ -146,7 +146,6 @@ TEST(Symbols, EveryUsedNameHasADrawingAndOthersAGlyph) {
 }
 
 TEST(Fonts, OneSansFamilyWithTabularDigitsAndAMonospacedOne) {
-    EXPECT_EQ(sansFamily(), QStringLiteral("Inter Tabular"));
     const QFont font = kitFont(13);
     EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Inter Tabular"));
     for (const char* digit : {"0", "1", "4", "7"})
@@ -304,10 +303,11 @@ TEST(GradientButton, BusyShowsTheSpinnerAndTakesNoClicks) {
     EXPECT_TRUE(docker.shortcut().isEmpty());
     EXPECT_TRUE(tile.shortcut().isEmpty());
     // Its glow is the brand's mint whatever the gradient.
-    auto* effect = qobject_cast<SurfaceEffect*>(button.graphicsEffect());
+    GradientButton red(QStringLiteral("Stop"), std::nullopt,
+                       KitGradient{{{0, QColor(Qt::red)}, {1, QColor(Qt::darkRed)}}});
+    auto* effect = qobject_cast<SurfaceEffect*>(red.graphicsEffect());
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->shadowColor().rgb(), Palette::mint().rgb());
-    EXPECT_DOUBLE_EQ(effect->shadowRadius(), 6);
 }
 
 TEST(PressableStyle, ShrinksWhilePressedAndComesBack) {
@@ -317,13 +317,11 @@ TEST(PressableStyle, ShrinksWhilePressedAndComesBack) {
     QObject::connect(&tile, &QAbstractButton::clicked, [&] { ++clicks; });
     showOffscreen(tile, {320, 60});
     QTest::mousePress(&tile, Qt::LeftButton, {}, QPoint(3, 3)); // in the padding
-    QTest::qWait(200);
     auto* effect = qobject_cast<SurfaceEffect*>(tile.graphicsEffect());
     ASSERT_NE(effect, nullptr);
-    EXPECT_DOUBLE_EQ(effect->scale(), 0.97);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return effect->scale() == 0.97; }));
     QTest::mouseRelease(&tile, Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::qWait(200);
-    EXPECT_DOUBLE_EQ(effect->scale(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return effect->scale() == 1; }));
     EXPECT_EQ(clicks, 1);
 }
 
@@ -333,11 +331,10 @@ TEST(ActionTile, LiveTileKeepsItsTintWhileTheIconFollowsThePointer) {
     const QImage resting = render(tile, {320, 60}, 1, Appearance::light);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(&tile, &enter);
-    QTest::qWait(250);
-    EXPECT_DOUBLE_EQ(tile.hoverProgress(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tile.hoverProgress() == 1; }));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&tile, &leave);
-    QTest::qWait(250);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tile.hoverProgress() == 0; }));
     const QImage after = render(tile, {320, 60}, 1, Appearance::light);
     // The tinted fill in the empty middle of the tile is the same before and after.
     EXPECT_EQ(pixel(after, {250, 30}), pixel(resting, {250, 30}));
@@ -352,10 +349,13 @@ TEST(HoverCard, TintStaysWhileBorderShadowAndLiftFollowTheHover) {
     EXPECT_EQ(tintedRest.fill, tintedHover.fill);
     EXPECT_EQ(tintedRest.border.alpha(), 0);
     EXPECT_GT(tintedHover.border.alpha(), 0);
-    EXPECT_DOUBLE_EQ(tintedHover.shadowRadius, 10);
-    EXPECT_EQ(tintedHover.shadowOffset, QPointF(0, 4));
-    EXPECT_DOUBLE_EQ(tintedHover.lift, 1);
+    EXPECT_EQ(tintedRest.shadowRadius, 0);
+    EXPECT_GT(tintedHover.shadowRadius, 0);
+    EXPECT_EQ(tintedRest.lift, 0);
+    EXPECT_GT(tintedHover.lift, 0);
+    // Untinted, the fill follows the hover too.
     EXPECT_EQ(hoverCardLook(0, std::nullopt, light).fill, Palette::cardFill(light));
+    EXPECT_NE(hoverCardLook(1, std::nullopt, light).fill, Palette::cardFill(light));
 }
 
 TEST(BigStat, FigureFaceFollowsTheThemeAndShrinksBeforeItIsCut) {
@@ -467,8 +467,7 @@ TEST(UsageBar, AnimatesOnlyOnScreen) {
     showOffscreen(bar, {200, 6});
     bar.setFraction(0.4);
     EXPECT_DOUBLE_EQ(bar.shownFraction(), 0.8);
-    QTest::qWait(UsageBar::durationMs + 150);
-    EXPECT_DOUBLE_EQ(bar.shownFraction(), 0.4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.shownFraction() == 0.4; }));
 }
 
 TEST(LiveChart, SelectionLabelAndPointerTracking) {

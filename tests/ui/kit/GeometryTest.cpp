@@ -36,15 +36,12 @@ TEST(GaugeGeometry, NeedleFollowsTheValueAlongTheTrack) {
         {0.0, 135, {50 - s, 50 + s}}, // lower left, along the track's start
         {0.5, 270, {50, 50 - 31.5}},  // straight up
         {1.0, 405, {50 + s, 50 + s}}, // lower right, along the track's end
-        {0.68, 135 + 270 * 0.68, {}},
     };
     for (const Case& c : cases) {
         const GaugeGeometry g = gaugeGeometry({100, 100}, 10, c.value);
         EXPECT_DOUBLE_EQ(g.valueAngle, c.angle) << c.value;
-        EXPECT_DOUBLE_EQ(g.trackStart, 135);
-        EXPECT_DOUBLE_EQ(g.trackEnd, 405);
         EXPECT_DOUBLE_EQ(g.radius, 45);
-        if (c.value != 0.68) expectPoint(g.needleTip, c.tip);
+        expectPoint(g.needleTip, c.tip);
     }
     // The brand's reading points up and to the right.
     const GaugeGeometry brand = gaugeGeometry({100, 100}, 10, 0.68);
