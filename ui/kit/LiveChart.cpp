@@ -357,9 +357,15 @@ void LiveChart::paintEvent(QPaintEvent*) {
             base[i] += *v;
         }
         if (line.size() < 2) continue;
+        // A band on the zero line (the first series, or any with nothing under it) is the
+        // plain area down to it: half the curve to fill.
+        const bool onZero = std::all_of(lower.begin(), lower.end(),
+                                        [&](const QPointF& p) { return p.y() == lower[0].y(); });
         painter.save();
         painter.setClipRect(plot);
-        paintFadingArea(painter, splineBand(upper, lower), s.color, areaOpacity);
+        paintFadingArea(painter,
+                        onZero ? splineArea(upper, lower[0].y()) : splineBand(upper, lower),
+                        s.color, areaOpacity);
         painter.restore();
         painter.save();
         painter.setClipRect(QRectF(plot.left(), 0, plot.width(), height()));
