@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <type_traits>
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -94,7 +96,19 @@ std::optional<Time> parseISO8601(std::string_view text) {
     std::time_t secs = timegm(&tm);
     // timegm normalises out-of-range days (Feb 30 -> Mar 2); refuse those.
     if (tm.tm_mday != day || tm.tm_mon != month - 1) return std::nullopt;
-    return Time{duration_cast<Time::duration>(seconds(secs) + std::chrono::nanoseconds(nanos))};
+    // A Time counts nanoseconds in 64 bits: about 1677 to 2262. A date outside that range
+    // cannot be held and is refused like any other bad date, never wrapped around.
+    static_assert(std::is_same_v<Time::duration, std::chrono::nanoseconds>);
+    std::int64_t whole = secs, fraction = nanos;
+    if (whole < 0 && fraction > 0) { // the earliest instants need the fraction to fit
+        whole += 1;
+        fraction -= 1'000'000'000;
+    }
+    std::int64_t count;
+    if (__builtin_mul_overflow(whole, std::int64_t{1'000'000'000}, &count) ||
+        __builtin_add_overflow(count, fraction, &count))
+        return std::nullopt;
+    return Time{std::chrono::nanoseconds(count)};
 }
 
 std::string localDayString(Time t) {

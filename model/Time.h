@@ -21,7 +21,8 @@ Time timeFromSecondsSince1970(double seconds);
 // "2026-12-17T10:01:36Z": UTC, whole seconds (the fraction is dropped, rounding down).
 std::string formatISO8601(Time t);
 
-// Reads the form above; a fraction of a second is accepted, any other zone than Z is not.
+// Reads the form above; a fraction of a second is accepted, any other zone than Z is not, nor
+// a date a Time cannot hold (before 1677-09-21 or after 2262-04-11).
 std::optional<Time> parseISO8601(std::string_view text);
 
 // The local calendar day of a time as "yyyy-MM-dd".

@@ -2,8 +2,10 @@
 
 #include "support/IcuDefaults.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 
@@ -38,4 +40,24 @@ TEST(Time, IcuDefaultsAreBackAfterATestThatSetsItsOwn) {
     const std::unique_ptr<icu::TimeZone> now(icu::TimeZone::createDefault());
     EXPECT_TRUE(*now == *zone);
     EXPECT_EQ(icu::Locale::getDefault(), locale);
+}
+
+TEST(Time, ParsesOnlyDatesATimeCanHold) {
+    using std::chrono::nanoseconds;
+    const Time latest{nanoseconds(INT64_MAX)};
+    const Time earliest{nanoseconds(INT64_MIN)};
+    const std::pair<const char*, std::optional<Time>> cases[] = {
+        {"2026-12-17T10:01:36Z", timeFromSecondsSince1970(1797501696)},
+        {"1970-01-01T00:00:00.5Z", Time{nanoseconds(500'000'000)}},
+        {"2262-04-11T23:47:16.854775807Z", latest},
+        {"2262-04-11T23:47:16.854775808Z", std::nullopt},
+        {"2262-04-11T23:47:17Z", std::nullopt},
+        {"9999-12-31T23:59:59Z", std::nullopt}, // once wrapped around to a date long past
+        {"1677-09-21T00:12:43.145224192Z", earliest},
+        {"1677-09-21T00:12:43.145224191Z", std::nullopt},
+        {"0000-01-01T00:00:00Z", std::nullopt},
+        {"2026-02-30T10:00:00Z", std::nullopt},
+    };
+    for (const auto& [text, time] : cases)
+        EXPECT_EQ(parseISO8601(text), time) << text;
 }
