@@ -56,11 +56,15 @@ std::optional<std::string> McpServer::handleLine(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) return std::nullopt;
 
-    Json request = Json::parse(line.begin(), line.end(), nullptr, false);
+    // A line nested deeper than any request needs is malformed input like any other.
+    Json request = parseOutsideJson(line);
     if (request.is_discarded() || !request.is_object()) return std::nullopt;
     auto method = request.find("method");
     if (method == request.end() || !method->is_string()) return std::nullopt;
-    if (!request.contains("id")) return std::nullopt; // a notification: nothing is carried out
+    auto id = request.find("id");
+    if (id == request.end()) return std::nullopt; // a notification: nothing is carried out
+    // JSON-RPC ids are strings, numbers or null; any other value cannot be echoed as one.
+    if (!id->is_string() && !id->is_number() && !id->is_null()) return std::nullopt;
 
     Json params = Json::object();
     if (auto p = request.find("params"); p != request.end() && p->is_object()) params = *p;

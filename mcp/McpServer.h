@@ -20,8 +20,8 @@ public:
     explicit McpServer(std::function<Time()> clock = now);
 
     // The answer to one input line as compact JSON without the line feed, or absent when the
-    // line gets none (blank, not JSON, not an object, no method, no id, or an answer that
-    // cannot be written as JSON).
+    // line gets none (blank, not JSON, nested too deep, not an object, no method, no id or an
+    // id that is not a string, number or null, or an answer that cannot be written as JSON).
     std::optional<std::string> handleLine(std::string_view line);
 
     // Answers the lines of `input` until it ends, each answer written to `outputFd` in one

@@ -11,6 +11,24 @@ simdjson::dom::parser& detail::threadJsonParser() {
     return parser;
 }
 
+Json parseOutsideJson(std::string_view text, int maxDepth) {
+    bool tooDeep = false;
+    // The parser itself keeps its own stack, so any depth is read safely; a container that
+    // opens beyond the limit is left out of the tree, and the whole document is refused.
+    auto limit = [&](int depth, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start ||
+             event == Json::parse_event_t::array_start) &&
+            depth >= maxDepth) {
+            tooDeep = true;
+            return false;
+        }
+        return true;
+    };
+    Json parsed = Json::parse(text.begin(), text.end(), limit, false);
+    if (tooDeep) return Json(Json::value_t::discarded);
+    return parsed;
+}
+
 #define VELLICOR_JSON_CODEC(T)                                                                     \
     template std::optional<std::string> encodeJson<T>(const T&, DateForm, int);                    \
     template std::optional<T> decodeJson<T>(std::string_view, DateForm, std::string*);             \

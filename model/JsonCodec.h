@@ -97,6 +97,16 @@ std::optional<std::string> encodeJson(const T& value, DateForm form = DateForm::
 
 // ---- decoding -------------------------------------------------------------------------
 
+// How deeply arrays and objects may nest in JSON read from outside (a request line, the
+// settings file): far beyond anything the programs exchange, and far short of where copying or
+// writing out the tree, which recurse, would run out of stack or memory.
+inline constexpr int maxOutsideJsonDepth = 64;
+
+// Parses JSON read from outside into a tree. Text that is not JSON, or that nests arrays and
+// objects more than `maxDepth` deep (a top-level object is depth 1), gives a discarded value;
+// a document beyond the limit is never built, only read through.
+Json parseOutsideJson(std::string_view text, int maxDepth = maxOutsideJsonDepth);
+
 // Parses and decodes a whole document; absent on any failure. When `error` is given it
 // receives a short description of the first failure. Defined in model/JsonDecoder.h, which
 // the few files that decode a type not instantiated below include.

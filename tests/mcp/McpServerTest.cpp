@@ -15,6 +15,11 @@ std::optional<Json> reply(McpServer& server, std::string_view line) {
     return Json::parse(*text);
 }
 
+// `depth` arrays, one inside the other: "[[[]]]" for 3.
+std::string nested(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
 } // namespace
 
 TEST(McpServer, LinesThatGetNoAnswer) {
@@ -35,10 +40,33 @@ TEST(McpServer, LinesThatGetNoAnswer) {
         "{\"method\":\"notifications/initialized\"}",
         "{\"method\":\"resources/list\"}",
         "{\"id\":1,\"method\":\"ping\"} trailing",
-        "{\"id\":1,\"method\":\"p\xFFing\"}", // not UTF-8
+        "{\"id\":1,\"method\":\"p\xFFing\"}",         // not UTF-8
+        "{\"id\":{\"k\":[1,2]},\"method\":\"ping\"}", // ids are strings, numbers or null
+        "{\"id\":[1],\"method\":\"ping\"}",
+        "{\"id\":true,\"method\":\"ping\"}",
     };
     for (const char* line : lines)
         EXPECT_FALSE(server.handleLine(line).has_value()) << line;
+}
+
+TEST(McpServer, LinesNestedBeyondTheLimitGetNoAnswer) {
+    McpServer server;
+    // 100,000 levels once took the server down while it copied the id or the arguments.
+    for (std::size_t depth : {std::size_t{65}, std::size_t{100'000}}) {
+        EXPECT_FALSE(server.handleLine("{\"id\":" + nested(depth) + ",\"method\":\"ping\"}"))
+            << depth;
+        EXPECT_FALSE(server.handleLine(
+            R"({"id":1,"method":"tools/call","params":{"name":"history","arguments":{"a":)" +
+            nested(depth - 3) + "}}}"))
+            << depth;
+    }
+    // At the limit: the object, params, arguments and 61 arrays make 64 levels.
+    auto r =
+        reply(server, R"({"id":1,"method":"tools/call","params":{"name":"nope","arguments":{"a":)" +
+                          nested(61) + "}}}");
+    ASSERT_TRUE(r);
+    EXPECT_EQ((*r)["result"]["content"][0]["text"], "Unknown tool nope");
+    EXPECT_TRUE(server.handleLine(R"({"id":2,"method":"ping"})")); // and it goes on
 }
 
 TEST(McpServer, MethodsAnswerWithTheRequestId) {
@@ -50,8 +78,8 @@ TEST(McpServer, MethodsAnswerWithTheRequestId) {
          {{"jsonrpc", "2.0"}, {"id", nullptr}, {"result", Json::object()}}},
         {R"({"id":"abc","method":"ping","params":[1]})",
          {{"jsonrpc", "2.0"}, {"id", "abc"}, {"result", Json::object()}}},
-        {R"({"id":{"k":[1,2]},"method":"ping"})",
-         {{"jsonrpc", "2.0"}, {"id", {{"k", {1, 2}}}}, {"result", Json::object()}}},
+        {R"({"id":-2.5,"method":"ping"})",
+         {{"jsonrpc", "2.0"}, {"id", -2.5}, {"result", Json::object()}}},
         {"{\"id\":2,\"method\":\"resources/list\"}\r\n",
          {{"jsonrpc", "2.0"},
           {"id", 2},

@@ -26,7 +26,11 @@ std::vector<Json> replies(const std::string& out) {
 TEST(TavryMcp, MalformedLinesGetNoAnswerAndTheServerGoesOn) {
     test::TempDataHome home;
     home.write("snapshot.json", test::readFixture("tavry/snapshot.json"));
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
     const std::string input = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"initialize\"}\n"
+                              "{\"id\":" +
+                              deep +
+                              ",\"method\":\"ping\"}\n"
                               "\n"
                               "not json at all\n"
                               "{\"id\":2,\"method\":\"ping\"\n"
