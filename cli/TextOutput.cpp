@@ -89,25 +89,6 @@ std::string meterBar(int width, double fraction) {
     return bar;
 }
 
-std::string terminalText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) {
-            out += "\uFFFD";
-        } else if (c == 0xC2 && i + 1 < text.size() &&
-                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            out += "\uFFFD"; // U+0080...U+009F, the C1 controls (CSI among them)
-            ++i;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 std::vector<AppUsage> topApps(const std::vector<AppUsage>& apps, std::string_view key,
                               std::int64_t limit) {
     std::vector<AppUsage> sorted = apps;
@@ -124,7 +105,7 @@ std::string appsTable(const std::vector<AppUsage>& apps) {
                       fitCell("DISK", 12, Align::right) + fitCell("NET", 12, Align::right) +
                       fitCell("PROCS", 7, Align::right) + "\n";
     for (const auto& app : apps) {
-        out += fitCell(terminalText(app.name), 30, Align::left);
+        out += fitCell(replacingControlCharacters(app.name), 30, Align::left);
         out += fitCell(formatPercent(app.cpu), 9, Align::right);
         out += fitCell(formatBytes(static_cast<double>(app.memory)), 11, Align::right);
         out +=
@@ -138,9 +119,10 @@ std::string appsTable(const std::vector<AppUsage>& apps) {
 }
 
 std::string summaryText(const Snapshot& s, bool jsonApps) {
-    std::string out =
-        "Vellicor \u2014 " +
-        terminalText(formatLocalized(s.date, DateStyle::none, DateStyle::mediumStyle)) + "\n";
+    std::string out = "Vellicor \u2014 " +
+                      replacingControlCharacters(
+                          formatLocalized(s.date, DateStyle::none, DateStyle::mediumStyle)) +
+                      "\n";
 
     double busy = std::min(s.cpu.user + s.cpu.system, 1.0);
     out += label("CPU") + meterBar(20, busy) + " " + shareText(busy) + "   load " +
@@ -180,7 +162,7 @@ std::string summaryText(const Snapshot& s, bool jsonApps) {
     if (sensors.cpuTemperature || !sensors.fans.empty()) {
         out += label("Thermal") + "CPU " + temperatureText(sensors.cpuTemperature) + "C  GPU " +
                temperatureText(sensors.gpuTemperature) + "C  " +
-               terminalText(lowerCased(sensors.thermalState));
+               replacingControlCharacters(lowerCased(sensors.thermalState));
         if (!sensors.fans.empty()) {
             out += "  fans ";
             for (size_t i = 0; i < sensors.fans.size(); ++i) {
@@ -209,8 +191,8 @@ std::string portsText(const std::vector<ListeningPort>& ports) {
                       "STATE\n";
     for (const auto& p : ports) {
         out += fitCell(std::to_string(p.port), 8, Align::left);
-        out += fitCell(p.project ? terminalText(*p.project) : "-", 22, Align::left);
-        out += fitCell(terminalText(p.command), 18, Align::left);
+        out += fitCell(p.project ? replacingControlCharacters(*p.project) : "-", 22, Align::left);
+        out += fitCell(replacingControlCharacters(p.command), 18, Align::left);
         out += fitCell(std::to_string(p.pid), 8, Align::left);
         out += p.idle ? "idle\n" : "busy\n";
     }
@@ -221,15 +203,17 @@ std::string agentsText(const std::vector<AgentSession>& agents, std::string_view
     if (agents.empty()) return "No coding agents running.\n";
     std::string out;
     for (const auto& a : agents) {
-        std::string folder = a.directory ? terminalText(abbreviateHome(*a.directory, home)) : "?";
-        out += terminalText(a.tool) + "  pid " + std::to_string(a.pid) + "  " + folder + "  " +
-               formatPercent(a.cpu) + " CPU  " + formatBytes(static_cast<double>(a.memory)) + "  " +
+        std::string folder =
+            a.directory ? replacingControlCharacters(abbreviateHome(*a.directory, home)) : "?";
+        out += replacingControlCharacters(a.tool) + "  pid " + std::to_string(a.pid) + "  " +
+               folder + "  " + formatPercent(a.cpu) + " CPU  " +
+               formatBytes(static_cast<double>(a.memory)) + "  " +
                std::to_string(a.children.size()) + " child processes\n";
         size_t shown = std::min<size_t>(a.children.size(), 10);
         for (size_t i = 0; i < shown; ++i) {
             const auto& child = a.children[i];
             out += "   " + fitCell(std::to_string(child.pid), 7, Align::left) + " " +
-                   terminalText(child.command) + "\n";
+                   replacingControlCharacters(child.command) + "\n";
         }
     }
     return out;

@@ -26,10 +26,6 @@ std::string fitCell(std::string_view text, std::size_t width, Align align);
 // half away from zero; NaN counts as 0).
 std::string meterBar(int width, double fraction);
 
-// Names and command lines of other processes may hold control characters; printed as they
-// are they would drive the user's terminal. Each C0 and C1 control (and DEL) becomes U+FFFD.
-std::string terminalText(std::string_view text);
-
 // The busiest apps by `key`, the first `limit` of them.
 std::vector<AppUsage> topApps(const std::vector<AppUsage>& apps, std::string_view key,
                               std::int64_t limit);

@@ -30,6 +30,12 @@ std::string size(double bytes) {
     return formatBytes(bytes);
 }
 
+// Names, paths and commands come from other processes and the system: a line feed or an
+// escape in one must not start a line of its own in the answer or reach a terminal.
+std::string plain(std::string_view outside) {
+    return replacingControlCharacters(outside);
+}
+
 std::string temperature(const std::optional<double>& celsius) {
     return celsius ? formatFixed(*celsius, 0) + "\u00B0" : "\u2014";
 }
@@ -147,28 +153,30 @@ std::string stalenessNote(Time snapshotDate, Time now) {
 
 std::string appLine(const AppUsage& app) {
     std::string line =
-        app.name + ": CPU " + corePercent(app.cpu) + " (100% = one core), memory " +
+        plain(app.name) + ": CPU " + corePercent(app.cpu) + " (100% = one core), memory " +
         size(static_cast<double>(app.memory)) + ", energy \u2248" + formatFixed(app.energy, 1) +
         " W, disk " + formatRate(app.diskRead + app.diskWrite) + ", network " +
         formatRate(app.netIn + app.netOut) + ", " + std::to_string(app.pids.size()) + " processes";
-    if (app.bundleID) line += " [" + *app.bundleID + "]";
+    if (app.bundleID) line += " [" + plain(*app.bundleID) + "]";
     return line;
 }
 
 std::string portLine(const ListeningPort& p) {
-    return "port " + std::to_string(p.port) + " (" + p.address + ") \u2014 " + p.command +
-           ", pid " + std::to_string(p.pid) + ", project " + p.project.value_or("?") + ", folder " +
-           p.directory.value_or("?") + ", " + (p.idle ? "idle" : "busy");
+    return "port " + std::to_string(p.port) + " (" + plain(p.address) + ") \u2014 " +
+           plain(p.command) + ", pid " + std::to_string(p.pid) + ", project " +
+           plain(p.project.value_or("?")) + ", folder " + plain(p.directory.value_or("?")) + ", " +
+           (p.idle ? "idle" : "busy");
 }
 
 std::string agentBlock(const AgentSession& s) {
-    std::string block = s.tool + " \u2014 pid " + std::to_string(s.pid) + ", folder " +
-                        s.directory.value_or("?") + ", CPU " + corePercent(s.cpu) + ", memory " +
-                        size(static_cast<double>(s.memory)) + ", " +
+    std::string block = plain(s.tool) + " \u2014 pid " + std::to_string(s.pid) + ", folder " +
+                        plain(s.directory.value_or("?")) + ", CPU " + corePercent(s.cpu) +
+                        ", memory " + size(static_cast<double>(s.memory)) + ", " +
                         std::to_string(s.children.size()) + " child processes";
     size_t shown = std::min<size_t>(s.children.size(), 15);
     for (size_t i = 0; i < shown; ++i)
-        block += "\n  \u2022 " + std::to_string(s.children[i].pid) + ": " + s.children[i].command;
+        block +=
+            "\n  \u2022 " + std::to_string(s.children[i].pid) + ": " + plain(s.children[i].command);
     return block;
 }
 
@@ -176,10 +184,10 @@ std::string processLine(const ProcessUsage& p,
                         const std::unordered_map<std::string, std::string>& appNames) {
     std::string app = "-";
     if (p.groupID)
-        if (auto it = appNames.find(*p.groupID); it != appNames.end()) app = it->second;
-    return p.name + " \u2014 pid " + std::to_string(p.pid) + ", parent " + std::to_string(p.ppid) +
-           ", CPU " + corePercent(p.cpu) + ", memory " + size(static_cast<double>(p.memory)) +
-           ", app " + app;
+        if (auto it = appNames.find(*p.groupID); it != appNames.end()) app = plain(it->second);
+    return plain(p.name) + " \u2014 pid " + std::to_string(p.pid) + ", parent " +
+           std::to_string(p.ppid) + ", CPU " + corePercent(p.cpu) + ", memory " +
+           size(static_cast<double>(p.memory)) + ", app " + app;
 }
 
 std::string findProcessText(const Snapshot& snapshot, std::string_view query) {
@@ -187,9 +195,9 @@ std::string findProcessText(const Snapshot& snapshot, std::string_view query) {
     for (const auto& app : snapshot.apps)
         appNames.emplace(app.id, app.name); // the first of duplicate ids wins
     std::vector<const ProcessUsage*> matches;
+    const CaseInsensitiveSearch search(query);
     for (const auto& p : snapshot.processes) {
-        if (std::to_string(p.pid) == query || caseInsensitiveContains(p.name, query))
-            matches.push_back(&p);
+        if (std::to_string(p.pid) == query || search.foundIn(p.name)) matches.push_back(&p);
         if (matches.size() == 25) break;
     }
     if (matches.empty())
@@ -213,7 +221,7 @@ std::string vitalsText(const Snapshot& s) {
     lines.push_back("CPU: " + share(std::min(c.user + c.system, 1.0)) + " (user " + share(c.user) +
                     ", system " + share(c.system) + "), load " + formatFixed(c.load1, 2) + " / " +
                     formatFixed(c.load5, 2) + " / " + formatFixed(c.load15, 2) + ", " +
-                    std::to_string(c.cores.size()) + " cores, " + c.chip);
+                    std::to_string(c.cores.size()) + " cores, " + plain(c.chip));
 
     const auto& m = s.memory;
     double used = static_cast<double>(m.app) + static_cast<double>(m.wired) +
@@ -233,11 +241,11 @@ std::string vitalsText(const Snapshot& s) {
     lines.push_back("Disk: read " + formatRate(s.disk.readRate) + ", write " +
                     formatRate(s.disk.writeRate));
     for (const auto& v : s.disk.volumes)
-        lines.push_back("Volume " + v.name + ": " + size(static_cast<double>(v.available)) +
+        lines.push_back("Volume " + plain(v.name) + ": " + size(static_cast<double>(v.available)) +
                         " free of " + size(static_cast<double>(v.total)));
 
     if (const auto& g = s.gpu)
-        lines.push_back("GPU: " + share(g->utilization) + " (" + g->name + "), memory " +
+        lines.push_back("GPU: " + share(g->utilization) + " (" + plain(g->name) + "), memory " +
                         size(static_cast<double>(g->memoryInUse)));
 
     if (const auto& b = s.battery) {
@@ -250,7 +258,7 @@ std::string vitalsText(const Snapshot& s) {
 
     const auto& t = s.sensors;
     std::string thermal = "Thermal: CPU " + temperature(t.cpuTemperature) + "C, GPU " +
-                          temperature(t.gpuTemperature) + "C, state " + t.thermalState;
+                          temperature(t.gpuTemperature) + "C, state " + plain(t.thermalState);
     if (!t.fans.empty()) {
         thermal += ", fans ";
         thermal += joinLines(

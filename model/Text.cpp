@@ -160,12 +160,41 @@ std::string graphemePrefix(std::string_view text, std::size_t count) {
 }
 
 bool caseInsensitiveContains(std::string_view text, std::string_view needle) {
-    if (needle.empty()) return false;
-    icu::UnicodeString haystack = toUnicode(text);
+    return CaseInsensitiveSearch(needle).foundIn(text);
+}
+
+CaseInsensitiveSearch::CaseInsensitiveSearch(std::string_view needle) {
     icu::UnicodeString pattern = toUnicode(needle);
-    haystack.foldCase();
     pattern.foldCase();
+    folded_.assign(pattern.getBuffer(), static_cast<std::size_t>(pattern.length()));
+}
+
+bool CaseInsensitiveSearch::foundIn(std::string_view text) const {
+    if (folded_.empty()) return false;
+    icu::UnicodeString haystack = toUnicode(text);
+    haystack.foldCase();
+    // A read-only alias of the folded needle: no copy per text.
+    const icu::UnicodeString pattern(false, folded_.data(), static_cast<int32_t>(folded_.size()));
     return haystack.indexOf(pattern) >= 0;
+}
+
+std::string replacingControlCharacters(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\uFFFD";
+        } else if (c == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            out += "\uFFFD"; // U+0080...U+009F, the C1 controls (CSI among them)
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 } // namespace vellicor

@@ -30,4 +30,21 @@ std::string graphemePrefix(std::string_view text, std::size_t count);
 // Unicode case folding). An empty needle is never found.
 bool caseInsensitiveContains(std::string_view text, std::string_view needle);
 
+// The same test for one needle over many texts: the needle is folded once, when the search is
+// made, not again for every text (a long needle costs its folding once per search).
+class CaseInsensitiveSearch {
+public:
+    explicit CaseInsensitiveSearch(std::string_view needle);
+    bool foundIn(std::string_view text) const;
+
+private:
+    std::u16string folded_; // the needle, case-folded, in UTF-16 as ICU searches it
+};
+
+// Names, paths and command lines of other processes, and other tools' output, may hold
+// control characters: written as they are, they would drive the user's terminal or start a
+// line of their own in text that is read line by line. Each C0 and C1 control (and DEL)
+// becomes U+FFFD; everything else stays as it is.
+std::string replacingControlCharacters(std::string_view text);
+
 } // namespace vellicor

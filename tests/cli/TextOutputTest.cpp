@@ -89,22 +89,6 @@ TEST(TextOutput, MeterBarRoundsHalvesUpAndClamps) {
         EXPECT_EQ(meterBar(width, fraction), text) << fraction;
 }
 
-TEST(TextOutput, TerminalTextReplacesControlCharacters) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"plain name", "plain name"},
-        {"evil\x1b[2Jname", "evil\uFFFD[2Jname"},
-        {"a\tb\nc\rd", "a\uFFFDb\uFFFDc\uFFFDd"},
-        {"bell\x07", "bell\uFFFD"},
-        {"del\x7F", "del\uFFFD"},
-        {"csi\xC2\x9B"
-         "31m",
-         "csi\uFFFD31m"}, // U+009B, the one-character CSI
-        {"caf\xC3\xA9 \xE2\x80\x94 \xC2\xA0ok", "caf\xC3\xA9 \xE2\x80\x94 \xC2\xA0ok"},
-    };
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(terminalText(in), out);
-}
-
 TEST(TextOutput, SortAppsIsStableAndDescendingByKey) {
     std::vector<AppUsage> apps = {app("a", 5, 10), app("b", 9, 10), app("c", 5, 30),
                                   app("d", 9, 20)};

@@ -2,7 +2,9 @@
 
 #include "support/TempDataHome.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace vellicor;
 
@@ -236,6 +238,51 @@ TEST_F(McpTools, FindProcessMatchesDigitsInNamesAndListsAtMost25) {
     EXPECT_EQ(text.substr(0, 8), "worker0 ");
     EXPECT_NE(text.find("\nworker25 "), std::string::npos); // the 25th match, after job-2039
     EXPECT_EQ(text.find("worker26 "), std::string::npos);
+}
+
+TEST_F(McpTools, OutsideTextCannotForgeLinesOrReachATerminal) {
+    const char* tools[] = {"get_vitals", "top_apps", "dev_servers", "coding_agents"};
+    auto lineCount = [](const std::string& text) {
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    std::map<std::string, long> lines;
+    for (const char* tool : tools)
+        lines[tool] = lineCount(call(tool));
+
+    // Every text that comes from another process or the system.
+    const std::string forged = "nl\nfake,99\r\t\x1b[2J\x07\x7F\xC2\x9B";
+    auto& s = shared.snapshot;
+    s.cpu.chip = s.disk.volumes[0].name = s.gpu->name = s.sensors.thermalState = forged;
+    for (auto& a : s.apps)
+        a.name = *(a.bundleID = forged);
+    for (auto& p : s.processes)
+        p.name = forged;
+    for (auto& p : shared.ports)
+        p.address = p.command = *(p.project = forged) = *(p.directory = forged);
+    for (auto& a : shared.agents) {
+        a.tool = *(a.directory = forged);
+        for (auto& child : a.children)
+            child.command = forged;
+    }
+    home.write("snapshot.json", *encodeJson(shared));
+
+    auto controlFree = [](const std::string& text) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if ((c < 0x20 && c != '\n') || c == 0x7F) return false;
+            if (c == 0xC2 && i + 1 < text.size() && (text[i + 1] & 0xE0) == 0x80) return false;
+        }
+        return true;
+    };
+    for (const char* tool : tools) {
+        const std::string text = call(tool);
+        EXPECT_EQ(lineCount(text), lines[tool]) << tool;
+        EXPECT_TRUE(controlFree(text)) << tool;
+    }
+    const std::string found = call("find_process", {{"query", "fake,99"}});
+    EXPECT_TRUE(controlFree(found));
+    EXPECT_EQ(lineCount(found) + 1, static_cast<long>(std::min<size_t>(s.processes.size(), 25)));
+    EXPECT_TRUE(found.starts_with("nl\uFFFDfake,99\uFFFD\uFFFD")) << found;
 }
 
 TEST_F(McpTools, ProcessLineAppNames) {

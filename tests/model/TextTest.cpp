@@ -77,6 +77,36 @@ TEST(Text, CaseInsensitiveContains) {
         {"python3", "ruby", false},
         {"abc", "", false},
     };
-    for (const auto& [text, needle, found] : cases)
+    for (const auto& [text, needle, found] : cases) {
         EXPECT_EQ(caseInsensitiveContains(text, needle), found) << text << " / " << needle;
+        EXPECT_EQ(CaseInsensitiveSearch(needle).foundIn(text), found) << text << " / " << needle;
+    }
+}
+
+TEST(Text, OneSearchServesManyTexts) {
+    const CaseInsensitiveSearch search("STRASSE");
+    EXPECT_TRUE(search.foundIn("Stra\xC3\x9F"
+                               "e"));
+    EXPECT_TRUE(search.foundIn("strasse 5"));
+    EXPECT_FALSE(search.foundIn("Strand"));
+    EXPECT_FALSE(search.foundIn(""));
+    EXPECT_TRUE(search.foundIn("STRASSE")); // the search itself is unchanged by its uses
+}
+
+TEST(Text, ControlCharactersAreReplaced) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain name", "plain name"},
+        {"evil\x1b[2Jname", "evil\uFFFD[2Jname"},
+        {"a\tb\nc\rd", "a\uFFFDb\uFFFDc\uFFFDd"},
+        {"nl\nfake,99", "nl\uFFFDfake,99"},
+        {std::string("nul\0", 4), "nul\uFFFD"},
+        {"bell\x07", "bell\uFFFD"},
+        {"del\x7F", "del\uFFFD"},
+        {"csi\xC2\x9B"
+         "31m",
+         "csi\uFFFD31m"}, // U+009B, the one-character CSI
+        {"caf\xC3\xA9 \xE2\x80\x94 \xC2\xA0ok", "caf\xC3\xA9 \xE2\x80\x94 \xC2\xA0ok"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(replacingControlCharacters(in), out);
 }
