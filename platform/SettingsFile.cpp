@@ -1,5 +1,6 @@
 #include "platform/SettingsFile.h"
 
+#include "model/JsonCodec.h"
 #include "platform/FileSystem.h"
 
 #include <cerrno>
@@ -68,7 +69,10 @@ SettingsFile::SettingsFile(fs::path file) : file_(std::move(file)) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(file_, ec))) return; // first launch: nothing stored
     auto text = readFile(file_);
-    json parsed = text ? json::parse(*text, nullptr, false) : json(json::value_t::discarded);
+    // Unknown keys are written back as they are, indented: a value nested without bound
+    // would make every rewrite grow with the square of its depth. Beyond the limit the file
+    // counts as unreadable.
+    json parsed = text ? parseOutsideJson(*text) : json(json::value_t::discarded);
     if (parsed.is_object())
         stored_ = std::move(parsed);
     else

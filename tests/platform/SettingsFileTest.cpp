@@ -44,6 +44,13 @@ protected:
     std::optional<std::string> savedXdg;
 };
 
+// A settings file whose unknown key "future" holds arrays nested so that the whole document is
+// `depth` levels deep.
+std::string nestedSettings(std::size_t depth) {
+    return R"({"interval": 3, "future": )" + std::string(depth - 1, '[') +
+           std::string(depth - 1, ']') + "}";
+}
+
 mode_t modeOf(const fs::path& p) {
     struct stat st {};
     ::stat(p.c_str(), &st);
@@ -129,10 +136,13 @@ TEST_F(SettingsFileTest, ValuesOfTheWrongKindReadAsTheDefaultAndStayInTheFile) {
 }
 
 TEST_F(SettingsFileTest, AnUnreadableFileGivesDefaultsAndIsKeptAsBadBeforeTheNextWrite) {
-    for (std::string_view text :
-         {std::string_view(R"({"interval": 3)"), std::string_view("[1, 2]"), std::string_view(""),
-          std::string_view(R"({"interval": 1e999})"), std::string_view("{\"theme\": \"\xff\"}")}) {
-        SCOPED_TRACE(std::string(text));
+    // Nested beyond what is kept: each rewrite of such a file grew with the square of its
+    // depth, and 100,000 levels made the first write run out of memory.
+    for (const std::string& text :
+         {std::string(R"({"interval": 3)"), std::string("[1, 2]"), std::string(""),
+          std::string(R"({"interval": 1e999})"), std::string("{\"theme\": \"\xff\"}"),
+          nestedSettings(65), nestedSettings(100'000)}) {
+        SCOPED_TRACE(text.substr(0, 80));
         fs::path bad = file;
         bad += ".bad";
         fs::remove(bad);
@@ -140,13 +150,28 @@ TEST_F(SettingsFileTest, AnUnreadableFileGivesDefaultsAndIsKeptAsBadBeforeTheNex
         SettingsFile store(file);
         store.registerDefaults({{"interval", 2.0}});
         EXPECT_EQ(store.readDouble("interval"), 2.0);
-        EXPECT_EQ(readFile(file), std::string(text)); // untouched until something is written
+        EXPECT_EQ(readFile(file), text); // untouched until something is written
         EXPECT_FALSE(fs::exists(bad));
 
         store.writeBool("onboarded", true);
-        EXPECT_EQ(readFile(bad), std::string(text));
+        EXPECT_EQ(readFile(bad), text);
         EXPECT_EQ(fileJson(), json::parse(R"({"onboarded": true})"));
         store.writeBool("groupByApp", false); // the kept copy is not overwritten again
-        EXPECT_EQ(readFile(bad), std::string(text));
+        EXPECT_EQ(readFile(bad), text);
     }
+}
+
+TEST_F(SettingsFileTest, AnUnknownKeyNestedUpToTheLimitIsKept) {
+    const std::string text = nestedSettings(64);
+    putFile(text);
+    SettingsFile store(file);
+    store.registerDefaults({{"interval", 2.0}});
+    EXPECT_EQ(store.readDouble("interval"), 3.0);
+    store.writeBool("onboarded", true);
+    json saved = fileJson();
+    EXPECT_EQ(saved["future"], json::parse(text)["future"]);
+    EXPECT_EQ(saved["onboarded"], true);
+    fs::path bad = file;
+    bad += ".bad";
+    EXPECT_FALSE(fs::exists(bad));
 }
