@@ -61,6 +61,16 @@ bool writeAll(int fd, std::string_view content) {
 
 } // namespace
 
+bool createFolders(const std::filesystem::path& folder) {
+    std::filesystem::path path;
+    for (const auto& part : folder) {
+        path /= part;
+        if (part != "/") ::mkdir(path.c_str(), 0700); // an existing one is left as it is
+    }
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool appendLine(const std::filesystem::path& path, std::string_view line, mode_t mode) {
     int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {

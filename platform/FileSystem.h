@@ -29,6 +29,10 @@ std::vector<std::string> listFolder(const std::filesystem::path& folder);
 // when it cannot be read. The descriptor stays open.
 std::vector<std::int32_t> listProcessIDs(int procFolder);
 
+// Creates `folder` and each missing folder above it, private to the user. True when the
+// folder exists afterwards.
+bool createFolders(const std::filesystem::path& folder);
+
 // Replaces `path` atomically: writes a temporary file in the same folder with `mode`, then
 // renames it over the old one, so a reader sees either the old or the new content, never a
 // part. Returns false (and leaves the old file) when any step fails.

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vellicor {
@@ -23,15 +22,6 @@ fs::path configHome() {
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
         return fs::path(pw->pw_dir) / ".config";
     return "/tmp";
-}
-
-// mkdir -p; the folders it creates are private to the user. Errors show up at the write.
-void createFolders(const fs::path& folder) {
-    fs::path path;
-    for (const auto& part : folder) {
-        path /= part;
-        ::mkdir(path.c_str(), 0700);
-    }
 }
 
 std::optional<SettingValue> fromJson(const json& v) {
@@ -95,7 +85,7 @@ void SettingsFile::storeValue(std::string_view key, SettingValue value) {
 }
 
 void SettingsFile::save() {
-    createFolders(file_.parent_path());
+    createFolders(file_.parent_path()); // a failure shows up at the write
     if (unreadable_) {
         fs::path aside = file_;
         aside += ".bad";

@@ -49,9 +49,9 @@ AppHistoryStore::AppHistoryStore(FolderURL folder, Clock clock, Interval interva
       writer_(writer) {}
 
 AppHistoryStore& AppHistoryStore::shared() {
-    static AppHistoryStore* store = new AppHistoryStore(
-        appHistoryFolderURL, [] { return now(); }, [] { return Prefs::shared().interval(); },
-        HistoryStore::writer());
+    static AppHistoryStore* store =
+        new AppHistoryStore([] { return sharedFolderURL() / "AppHistory"; }, [] { return now(); },
+                            [] { return Prefs::shared().interval(); }, HistoryStore::writer());
     return *store;
 }
 
@@ -130,8 +130,13 @@ void AppHistoryStore::flush(Time start) {
                            DateForm::secondsSince1970);
     if (!line) return;
     line->push_back('\n');
-    writer_.async(
-        [file = dayFile(folder_(), start), bytes = std::move(*line)] { appendLine(file, bytes); });
+    // The folder is made by the first minute written, never by reading.
+    fs::path folder = folder_();
+    fs::path file = dayFile(folder, start);
+    writer_.async([folder = std::move(folder), file = std::move(file), bytes = std::move(*line)] {
+        createFolders(folder);
+        appendLine(file, bytes);
+    });
 }
 
 std::vector<AppSample> AppHistoryStore::topSamples(const std::vector<AppSample>& list, int limit) {

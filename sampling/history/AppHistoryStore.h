@@ -65,7 +65,8 @@ struct AppPoint {
 class AppHistoryStore {
 public:
     using Clock = std::function<Time()>;
-    // Gives the folder "AppHistory", creating it (with its parents) when it is missing.
+    // Gives where the folder "AppHistory" is. Reading never creates it; the first minute
+    // appended does.
     using FolderURL = std::function<std::filesystem::path()>;
     // The sample interval setting, in seconds.
     using Interval = std::function<double()>;

@@ -1,4 +1,5 @@
 #include "model/JsonCodec.h"
+#include "model/SharedFolder.h"
 #include "sampling/history/AppHistoryStore.h"
 #include "tests/sampling/history/HistorySupport.h"
 
@@ -65,6 +66,30 @@ TEST(AppHistoryQueries, LoadReadsTheDaysFromSinceToTodayAndDropsEarlierLines) {
     EXPECT_EQ(cpus(local(2026, 3, 11, 10, 30)), (std::vector<double>{4, 5}));
     EXPECT_EQ(cpus(local(2026, 3, 10, 23, 0)), (std::vector<double>{2, 3, 4, 5}));
     EXPECT_TRUE(cpus(local(2026, 3, 12, 0, 30)).empty()) << "a start after now reads nothing";
+}
+
+TEST(AppHistoryQueries, ReadingNeverCreatesTheFolderTheFirstMinuteWrittenDoes) {
+    // The app's own store, over this test program's data folder.
+    const fs::path folder = sharedFolderURL() / "AppHistory";
+    fs::remove_all(folder);
+    EXPECT_TRUE(AppHistoryStore::shared().load(now() - std::chrono::hours(6)).empty());
+    EXPECT_FALSE(fs::exists(folder));
+
+    TempFolder temp;
+    SerialQueue writer{"test-history"};
+    const fs::path missing = temp.path / "data" / "AppHistory";
+    AppHistoryStore store([missing] { return missing; }, [] { return local(2026, 3, 11, 12, 0); },
+                          [] { return 2.0; }, writer);
+    EXPECT_TRUE(store.load(local(2026, 3, 1)).empty());
+    store.maintain(30);
+    writer.sync([] {});
+    EXPECT_FALSE(fs::exists(temp.path / "data"));
+
+    store.record(snapshotAt(local(2026, 3, 11, 10, 0), {app("a", 50)}));
+    store.record(snapshotAt(local(2026, 3, 11, 10, 1))); // closes the minute
+    writer.sync([] {});
+    EXPECT_EQ(fs::status(missing).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(store.load(local(2026, 3, 11)).size(), 1u);
 }
 
 TEST(AppHistoryQueries, DamagedLinesAreSkippedAndTheRestKept) {
