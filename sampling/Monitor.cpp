@@ -40,6 +40,16 @@ std::chrono::milliseconds samplePeriod(double seconds) {
     return std::chrono::milliseconds(std::llround(ms));
 }
 
+// How far the sample timer may move a firing. Qt's coarse timer lets the system move it by up
+// to 5 % of the period, so that its wake-ups can be shared with other timers' (0.1 s at the
+// default 2 s); from a 4 s period on that would be more than allowed, and the timer is made
+// precise. Either way it wakes once per period.
+constexpr auto maxSampleSlack = 200ms;
+
+Qt::TimerType sampleTimerType(std::chrono::milliseconds period) {
+    return period / 20 <= maxSampleSlack ? Qt::CoarseTimer : Qt::PreciseTimer;
+}
+
 // Stores the list; true when it differs from the one held.
 template <class T> bool assignList(std::vector<T>& field, std::vector<T> value) {
     if (field == value) return false;
@@ -118,13 +128,12 @@ void Monitor::scheduleTimer() {
     if (!started_) return;
     if (!timer_) {
         timer_ = new QTimer(this);
-        // Coarse: the timer may fire a little early or late (5 % of the period, 0.1 s at the
-        // default 2 s), so its wake-ups can share the processor's with others'.
-        timer_->setTimerType(Qt::CoarseTimer);
         connect(timer_, &QTimer::timeout, this, &Monitor::tick);
     }
+    const auto period = samplePeriod(prefs_.interval());
+    timer_->setTimerType(sampleTimerType(period));
     // Starting again replaces the running schedule, so a new interval counts from now.
-    timer_->start(samplePeriod(prefs_.interval()));
+    timer_->start(period);
 }
 
 void Monitor::tick() {

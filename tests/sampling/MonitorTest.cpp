@@ -174,6 +174,23 @@ int timerPeriod(const Monitor& m) {
     return m.sampleTimer() ? m.sampleTimer()->interval() : -1;
 }
 
+// The most Qt may move a firing of the timer: 5 % of the period for a coarse timer (and at
+// least half a second once it treats one of 20 s or more as very coarse), a whole second
+// for a very coarse one, a millisecond for a precise one.
+std::chrono::milliseconds slack(const QTimer& timer) {
+    const std::chrono::milliseconds period(timer.interval());
+    switch (timer.timerType()) {
+    case Qt::PreciseTimer:
+        return 1ms;
+    case Qt::CoarseTimer:
+        return period >= 20s ? std::max<std::chrono::milliseconds>(period / 20, 500ms)
+                             : period / 20;
+    case Qt::VeryCoarseTimer:
+        return 1000ms;
+    }
+    return period;
+}
+
 AppUsage appOf(std::string id, double cpu, std::uint64_t memory, double net, double disk,
                double energy) {
     AppUsage a;
@@ -233,13 +250,19 @@ TEST(Monitor, SampleTimerFollowsTheIntervalOnlyOnceStartedAndNeverBelowHalfASeco
     const struct {
         double interval;
         int period;
-    } cases[] = {{0.1, 500}, {0.5, 500}, {0.75, 750},     {3, 3000},          {-2, 500},
-                 {0, 500},   {NAN, 500}, {1e12, INT_MAX}, {INFINITY, INT_MAX}};
+    } cases[] = {{0.1, 500}, {0.5, 500},  {0.75, 750},     {2, 2000},          {3, 3000},
+                 {4, 4000},  {4.5, 4500}, {60, 60000},     {3600, 3600000},    {-2, 500},
+                 {0, 500},   {NAN, 500},  {1e12, INT_MAX}, {INFINITY, INT_MAX}};
     for (const auto& c : cases) {
         rig.prefs->setInterval(c.interval);
         EXPECT_EQ(timerPeriod(*rig.monitor), c.period) << c.interval;
         EXPECT_TRUE(rig.monitor->sampleTimer()->isActive());
+        // A firing moves by at most 0.2 s at any interval.
+        EXPECT_LE(slack(*rig.monitor->sampleTimer()), 200ms) << c.interval;
     }
+    // Short periods keep the coarse timer, whose wake-ups the system can share.
+    rig.prefs->setInterval(2);
+    EXPECT_EQ(rig.monitor->sampleTimer()->timerType(), Qt::CoarseTimer);
 }
 
 TEST(Monitor, RequestsWhileASampleIsInFlightAreDropped) {
