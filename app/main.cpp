@@ -4,8 +4,11 @@
 
 #include "app/ActivationPolicy.h"
 #include "app/AppServices.h"
+#include "model/SharedFolder.h"
 #include "platform/BundleIdentity.h"
+#include "platform/FileSystem.h"
 #include "platform/Notifier.h"
+#include "platform/SettingsFile.h"
 #include "sampling/Monitor.h"
 #include "sampling/alerts/AlertEngine.h"
 #include "sampling/settings/Prefs.h"
@@ -24,6 +27,15 @@ bool hasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* value = std::getenv(name); value && *value) return true;
     return false;
+}
+
+// A rewrite cut off by a kill leaves its temporary file beside the file it was to replace;
+// nothing else would ever remove it.
+void removeLeftoverTemporaryFiles() {
+    const auto shared = sharedFolderURL();
+    for (const auto& folder : {shared, shared / "History", shared / "AppHistory",
+                               SettingsFile::defaultLocation().parent_path()})
+        removeStaleTemporaryFiles(folder);
 }
 
 // From here on the machine is sampled at the set interval and "snapshot.json" is written
@@ -64,6 +76,7 @@ int main(int argc, char** argv) {
     // Closing the last window leaves the app running in the tray.
     app.setQuitOnLastWindowClosed(false);
 
+    removeLeftoverTemporaryFiles();
     AppServices::build();
     Prefs& prefs = Prefs::shared();
     setActivationPolicy(prefs.showInDock() ? ActivationPolicy::regular

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +45,22 @@ std::vector<std::string> listFolder(const std::filesystem::path& folder) {
 }
 
 namespace {
+
+// A temporary file is the target's name, this mark and a random 32-bit number in decimal.
+constexpr std::string_view temporaryMark = ".tmp-";
+
+bool isTemporaryName(std::string_view name) {
+    const auto mark = name.rfind(temporaryMark);
+    if (mark == std::string_view::npos || mark == 0) return false;
+    const std::string_view digits = name.substr(mark + temporaryMark.size());
+    if (digits.empty() || digits.size() > 10) return false;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value <= 0xffffffffULL;
+}
 
 bool writeAll(int fd, std::string_view content) {
     const char* p = content.data();
@@ -120,7 +138,7 @@ std::vector<std::int32_t> listProcessIDs(int procFolder) {
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view content, mode_t mode) {
     thread_local std::mt19937_64 rng{std::random_device{}()};
     std::filesystem::path temp = path;
-    temp += ".tmp-" + std::to_string(rng() & 0xffffffffULL);
+    temp += std::string(temporaryMark) + std::to_string(rng() & 0xffffffffULL);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) return false;
     ::fchmod(fd, mode); // not narrowed by the umask
@@ -141,6 +159,21 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) ::unlink(temp.c_str());
     return ok;
+}
+
+int removeStaleTemporaryFiles(const std::filesystem::path& folder, std::chrono::seconds age) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    int removed = 0;
+    for (const auto& name : listFolder(folder)) {
+        if (!isTemporaryName(name)) continue;
+        const std::filesystem::path path = folder / name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now.tv_sec - st.st_mtim.tv_sec < age.count()) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 } // namespace vellicor

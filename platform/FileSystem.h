@@ -5,6 +5,7 @@
 
 #include "model/ReadFile.h" // readFile
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -38,6 +39,14 @@ bool createFolders(const std::filesystem::path& folder);
 // part. Returns false (and leaves the old file) when any step fails.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view content,
                          mode_t mode = 0600);
+
+// Removes from `folder` the temporary files that `writeFileAtomically` leaves behind when the
+// program is killed between writing one and renaming it: regular files named as it names them
+// ("snapshot.json.tmp-1234567") that were last written at least `age` ago; a younger one may
+// belong to a write still going on in another copy of the app. Nothing else is touched.
+// Returns how many were removed.
+int removeStaleTemporaryFiles(const std::filesystem::path& folder,
+                              std::chrono::seconds age = std::chrono::seconds(10));
 
 // Appends `line` (which should end in a line feed) to the file at `path`, creating it with
 // `mode` when it does not exist. When the file does not end in a line feed (a write cut off

@@ -1,6 +1,7 @@
 // The built app, started with no display and fresh folders, read the way tavry and tavry-mcp
 // read it: "snapshot.json" appears at once with the empty snapshot, carries this machine's
-// apps and processes from the next five-second step on, and keeps being replaced.
+// apps and processes from the next five-second step on, and keeps being replaced. Its start
+// clears what a killed run left behind.
 
 #include "model/JsonCodec.h"
 #include "model/SharedSnapshot.h"
@@ -12,6 +13,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
+#include <span>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -38,7 +41,10 @@ protected:
         ASSERT_TRUE(::mkdtemp(name.data()));
         home = name;
         file = home / "data" / "Vellicor" / "snapshot.json";
+    }
 
+    // Starts the app over the fresh folders.
+    void launch() {
         std::vector<std::string> env;
         const std::string_view dropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
                                             "XDG_CONFIG_HOME=", "XDG_DATA_HOME="};
@@ -66,10 +72,24 @@ protected:
 
     void TearDown() override {
         if (pid > 0) {
-            ::kill(pid, SIGTERM);
+            ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
         fs::remove_all(home);
+    }
+
+    // The app's wait status once it has ended, or absent when it is still running after
+    // `limit` (and then it is left to the tear-down).
+    std::optional<int> waitForExit(std::chrono::milliseconds limit) {
+        for (auto end = std::chrono::steady_clock::now() + limit;
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(10ms)) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return status;
+            }
+        }
+        return std::nullopt;
     }
 
     // The file's record once `accept` takes it, polling up to `limit`.
@@ -90,6 +110,7 @@ protected:
 } // namespace
 
 TEST_F(RunningApp, PublishesTheEmptySnapshotAtOnceThenThisMachineEveryFiveSeconds) {
+    launch();
     auto first = waitForSnapshot(3s, [](const SharedSnapshot&) { return true; });
     ASSERT_TRUE(first) << "no snapshot file right after the start";
     EXPECT_TRUE(first->snapshot.apps.empty());
@@ -125,4 +146,31 @@ TEST_F(RunningApp, PublishesTheEmptySnapshotAtOnceThenThisMachineEveryFiveSecond
         const std::string name = entry.path().filename();
         EXPECT_TRUE(name == "snapshot.json" || !name.starts_with("snapshot.json")) << name;
     }
+}
+
+TEST_F(RunningApp, StartRemovesTheTemporaryFilesOfKilledRewritesAndNothingElse) {
+    const fs::path shared = home / "data" / "Vellicor";
+    const fs::path settings = home / "config" / "Vellicor";
+    const fs::path leftovers[] = {shared / "snapshot.json.tmp-3141592653",
+                                  shared / "History" / "2026-03-11.json.tmp-42",
+                                  shared / "AppHistory" / "2026-03-11.jsonl.tmp-7",
+                                  settings / "settings.json.tmp-2718281828"};
+    const fs::path others[] = {shared / "notes.txt", shared / "History" / "2026-03-11.json.bak",
+                               shared / "AppHistory" / "draft.tmp-x",
+                               settings / "settings.json.bad"};
+    const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    for (const auto& list :
+         {std::span<const fs::path>(leftovers), std::span<const fs::path>(others)})
+        for (const auto& path : list) {
+            fs::create_directories(path.parent_path());
+            ASSERT_TRUE(writeFileAtomically(path, "{"));
+            ::utimensat(AT_FDCWD, path.c_str(), hourAgo, 0);
+        }
+
+    launch();
+    ASSERT_TRUE(waitForSnapshot(3s, [](const SharedSnapshot&) { return true; }));
+    for (const auto& path : leftovers)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    for (const auto& path : others)
+        EXPECT_TRUE(fs::exists(path)) << path;
 }

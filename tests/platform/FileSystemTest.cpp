@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,5 +60,45 @@ TEST(FileSystem, AppendLineCreatesPrivateFileAndRestoresAMissingFinalLineFeed) {
         }
     }
     EXPECT_FALSE(appendLine(dir / "missing" / "x.jsonl", "new\n"));
+    fs::remove_all(dir);
+}
+
+TEST(FileSystem, RemovesOnlyStaleTemporaryFilesOfItsOwnNaming) {
+    fs::path dir = fs::temp_directory_path() / ("vellicor-tmp-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto lastWrittenAnHourAgo = [&](const std::string& name) {
+        const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ::utimensat(AT_FDCWD, (dir / name).c_str(), hourAgo, AT_SYMLINK_NOFOLLOW);
+    };
+    const char* removed[] = {"snapshot.json.tmp-123", "2026-03-11.json.tmp-4294967295",
+                             "settings.json.tmp-0"};
+    const char* kept[] = {
+        "snapshot.json",
+        "notes.tmp-abc",
+        "notes.tmp-",
+        ".tmp-5",            // nothing it would replace
+        "x.tmp-4294967296",  // beyond the 32-bit numbers it uses
+        "x.tmp-12345678901", // too many digits
+        "x.tmp-12.bak",
+    };
+    for (const char* name : removed)
+        writeFileAtomically(dir / name, "x");
+    for (const char* name : kept)
+        writeFileAtomically(dir / name, "x");
+    fs::create_directory(dir / "folder.tmp-1");
+    fs::create_symlink(dir / "snapshot.json", dir / "link.tmp-2");
+    for (const auto& name : listFolder(dir))
+        lastWrittenAnHourAgo(name);
+    writeFileAtomically(dir / "settings.json.tmp-77", "x"); // a write that may still go on
+
+    EXPECT_EQ(removeStaleTemporaryFiles(dir), 3);
+    for (const char* name : removed)
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / name))) << name;
+    for (const char* name : kept)
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
+    for (const char* name : {"settings.json.tmp-77", "folder.tmp-1", "link.tmp-2"})
+        EXPECT_TRUE(fs::exists(fs::symlink_status(dir / name))) << name;
+    EXPECT_EQ(removeStaleTemporaryFiles(dir / "missing"), 0);
     fs::remove_all(dir);
 }
