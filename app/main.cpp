@@ -8,9 +8,11 @@
 #include "platform/BundleIdentity.h"
 #include "platform/FileSystem.h"
 #include "platform/Notifier.h"
+#include "platform/QuitSignals.h"
 #include "platform/SettingsFile.h"
 #include "sampling/Monitor.h"
 #include "sampling/alerts/AlertEngine.h"
+#include "sampling/history/HistoryStore.h"
 #include "sampling/settings/Prefs.h"
 #include "ui/kit/BrandMark.h"
 #include "ui/kit/Fonts.h"
@@ -75,6 +77,9 @@ int main(int argc, char** argv) {
     app.setWindowIcon(brandIcon());
     // Closing the last window leaves the app running in the tray.
     app.setQuitOnLastWindowClosed(false);
+    // SIGTERM and Ctrl-C leave the event loop like any other quit, so what follows it runs.
+    // No window may refuse: the loop ends whatever is open.
+    QuitSignals quitSignals([] { QCoreApplication::exit(0); });
 
     removeLeftoverTemporaryFiles();
     AppServices::build();
@@ -85,5 +90,8 @@ int main(int argc, char** argv) {
     listenToAlerts();
     startSampling();
 
-    return app.exec();
+    const int status = app.exec();
+    // Minutes already closed are written before the program ends.
+    HistoryStore::finishWrites();
+    return status;
 }

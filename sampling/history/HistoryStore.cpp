@@ -92,9 +92,13 @@ HistoryStore& HistoryStore::shared() {
 }
 
 SerialQueue& HistoryStore::writer() {
-    // Never destroyed: a write still queued while the program exits is simply not made.
+    // Never destroyed: the app waits for it with `finishWrites` before it ends.
     static SerialQueue* queue = new SerialQueue("vellicor-hist", 15);
     return *queue;
+}
+
+void HistoryStore::finishWrites() {
+    writer().sync([] {});
 }
 
 void HistoryStore::record(const MetricPoint& point) {

@@ -1,7 +1,7 @@
 // The built app, started with no display and fresh folders, read the way tavry and tavry-mcp
 // read it: "snapshot.json" appears at once with the empty snapshot, carries this machine's
 // apps and processes from the next five-second step on, and keeps being replaced. Its start
-// clears what a killed run left behind.
+// clears what a killed run left behind, and SIGTERM or Ctrl-C end it in order.
 
 #include "model/JsonCodec.h"
 #include "model/SharedSnapshot.h"
@@ -173,4 +173,18 @@ TEST_F(RunningApp, StartRemovesTheTemporaryFilesOfKilledRewritesAndNothingElse) 
         EXPECT_FALSE(fs::exists(path)) << path;
     for (const auto& path : others)
         EXPECT_TRUE(fs::exists(path)) << path;
+}
+
+TEST_F(RunningApp, SigtermAndCtrlCEndItThroughItsEventLoopWithStatusZero) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        fs::remove(file); // the file of the run before is no sign of this one
+        launch();
+        ASSERT_TRUE(waitForSnapshot(3s, [](const SharedSnapshot&) { return true; }));
+        ASSERT_EQ(::kill(pid, signal), 0);
+        auto status = waitForExit(3s);
+        ASSERT_TRUE(status) << "still running";
+        EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+    }
 }

@@ -4,8 +4,10 @@
 #include "sampling/history/LocalCalendar.h"
 #include "tests/sampling/history/HistorySupport.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace vellicor;
 using namespace vellicor::testing;
@@ -200,4 +202,15 @@ TEST(HistoryStore, DiskUsageAddsTheFileSizes) {
     h.plant("2026-03-10.json", std::string(1000, ' '));
     h.plant("2026-03-09.json", std::string(24, ' '));
     EXPECT_EQ(h.store.diskUsage(), 1024u);
+}
+
+TEST(HistoryStore, FinishWritesWaitsForTheWritesAlreadyHandedToTheAppsWriter) {
+    std::atomic<int> made{0};
+    for (int i = 0; i < 3; ++i)
+        HistoryStore::writer().async([&made] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ++made;
+        });
+    HistoryStore::finishWrites();
+    EXPECT_EQ(made, 3);
 }
