@@ -37,7 +37,11 @@ SamplerEngine::SamplerEngine(Collectors c)
       makeSensors_(std::move(c.makeSensors)), processes_(std::move(c.processes)) {}
 
 SamplerEngine::~SamplerEngine() {
-    // The worker goes first: queued work still uses the collectors.
+    // The worker goes first: queued work still uses the collectors, and the queue itself (a
+    // queued `sample` asks it whether it runs there). So the work runs out while `queue_`
+    // still holds the queue; resetting it at once would empty the pointer before the queue's
+    // own end runs that work.
+    queue_->sync([] {});
     queue_.reset();
 }
 

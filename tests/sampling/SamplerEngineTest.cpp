@@ -12,7 +12,10 @@
 #include "fakes/FakeSMCTransport.h"
 #include "fakes/FakeThermalState.h"
 
+#include <future>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 using namespace vellicor;
 
@@ -142,4 +145,22 @@ TEST(SamplerEngine, OthersReachTheProcessCollectorThroughTheQueue) {
     Snapshot s = rig.engine->queue().sync([&] { return rig.engine->sample(); });
     ASSERT_EQ(s.processes.size(), 1u);
     EXPECT_EQ(s.processes[0].threads, 7);
+}
+
+TEST(SamplerEngine, ASampleStillQueuedWhenTheEngineGoesIsTakenFirst) {
+    Rig rig;
+    rig.engine->sample(); // the sensors are made (the rig's maker looks at the engine)
+    SamplerEngine* engine = rig.engine.get();
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    std::optional<Snapshot> taken;
+    engine->queue().async([held] { held.wait(); });
+    engine->queue().async([engine, &taken] { taken = engine->sample(); }); // as the Monitor does
+    std::thread releaser([&release] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the engine is going
+        release.set_value();
+    });
+    rig.engine.reset();
+    releaser.join();
+    EXPECT_TRUE(taken);
 }
