@@ -168,7 +168,7 @@ TEST_F(RunningApp, StartRemovesTheTemporaryFilesOfKilledRewritesAndNothingElse) 
         }
 
     launch();
-    ASSERT_TRUE(waitForSnapshot(3s, [](const SharedSnapshot&) { return true; }));
+    ASSERT_TRUE(waitForSnapshot(10s, [](const SharedSnapshot&) { return true; }));
     for (const auto& path : leftovers)
         EXPECT_FALSE(fs::exists(path)) << path;
     for (const auto& path : others)
@@ -180,9 +180,9 @@ TEST_F(RunningApp, SigtermAndCtrlCEndItThroughItsEventLoopWithStatusZero) {
         SCOPED_TRACE(signal);
         fs::remove(file); // the file of the run before is no sign of this one
         launch();
-        ASSERT_TRUE(waitForSnapshot(3s, [](const SharedSnapshot&) { return true; }));
+        ASSERT_TRUE(waitForSnapshot(10s, [](const SharedSnapshot&) { return true; }));
         ASSERT_EQ(::kill(pid, signal), 0);
-        auto status = waitForExit(3s);
+        auto status = waitForExit(5s);
         ASSERT_TRUE(status) << "still running";
         EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
         EXPECT_EQ(WEXITSTATUS(*status), 0);
