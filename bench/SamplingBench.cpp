@@ -59,7 +59,7 @@ void Battery(benchmark::State& state) {
     sampleEach(state, c);
 }
 void Sensors(benchmark::State& state) {
-    SensorCollector c(SMC::open(), std::make_unique<LinuxThermalState>());
+    SensorCollector c;
     sampleEach(state, c);
 }
 
@@ -70,7 +70,7 @@ void MachineCollectorsTogether(benchmark::State& state) {
     NetworkCollector network;
     GPUCollector gpu;
     BatteryCollector battery;
-    SensorCollector sensors(SMC::open(), std::make_unique<LinuxThermalState>());
+    SensorCollector sensors;
     std::int64_t tick = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(cpu.sample());

@@ -1,63 +1,41 @@
 #pragma once
 
-// What carries SMC requests: one 80-byte request record in, one response record out. On Intel
-// Macs the applesmc driver publishes the controller's own temperature keys and fans in sysfs;
-// elsewhere the readings of /sys/class/hwmon are offered under the keys the sensor tables know
-// (CPU package and cores, GPU edge and junction, NVMe, battery, fans). Both are served by a
-// virtual key table that answers the key-at-index, key-info and read commands.
+// The System Management Controller's keys as its driver hands them over: how many there are,
+// and for the key at an index its name, its value's type and size, and its value's raw bytes.
+// Decoding the bytes is the SMC client's part. On Linux the applesmc driver of Intel Macs is
+// such a driver (see AppleSMCTransport).
 
-#include "platform/SMCKeyData.h"
-
-#include <filesystem>
-#include <functional>
-#include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace vellicor {
 
+struct SMCKeyEntry {
+    std::string name;           // four characters, such as "TC0P"
+    std::string type;           // four characters, a trailing space kept: "sp78", "ui8 ", "flt "
+    std::uint32_t dataSize = 0; // bytes of the value
+    friend bool operator==(const SMCKeyEntry&, const SMCKeyEntry&) = default;
+};
+
+struct SMCKeyValue {
+    std::string name; // the key the bytes were read from
+    std::vector<std::uint8_t> bytes;
+    friend bool operator==(const SMCKeyValue&, const SMCKeyValue&) = default;
+};
+
 class SMCTransport {
 public:
     virtual ~SMCTransport() = default;
-    // Absent when the call itself fails; a refused request comes back with a non-zero result.
-    virtual std::optional<SMCKeyData::Bytes> call(const SMCKeyData::Bytes& request) = 0;
+    // The number of keys; absent when it cannot be read.
+    virtual std::optional<std::uint32_t> keyCount() = 0;
+    // The key at an index (0 to the count - 1), in the controller's order, which is ascending by
+    // key code; absent when the lookup fails.
+    virtual std::optional<SMCKeyEntry> keyAtIndex(std::uint32_t index) = 0;
+    // The value of the key at an index, read now, with the name of the key it belongs to;
+    // absent when it cannot be read.
+    virtual std::optional<SMCKeyValue> valueAtIndex(std::uint32_t index) = 0;
 };
-
-// One key of a virtual key table: its four-character name, its type ("flt ", "ui8 ", "ui32",
-// ...) and how to read its value bytes now (absent when unreadable).
-struct SMCKey {
-    std::string name;
-    std::string type;
-    std::function<std::optional<std::vector<std::uint8_t>>()> read;
-};
-
-class SMCKeyTable : public SMCTransport {
-public:
-    // "#KEY" (the number of keys) and, unless the list has it, "FNum" (the number of fans,
-    // counted from the "F<n>Ac" keys) come first.
-    explicit SMCKeyTable(std::vector<SMCKey> keys);
-    std::optional<SMCKeyData::Bytes> call(const SMCKeyData::Bytes& request) override;
-    const std::vector<SMCKey>& keys() const { return keys_; }
-
-private:
-    const SMCKey* find(std::uint32_t code) const;
-    std::vector<SMCKey> keys_;
-};
-
-// Value encodings of the virtual keys.
-std::vector<std::uint8_t> smcFloat(double value);         // "flt ", little-endian
-std::vector<std::uint8_t> smcUInt8(std::uint8_t value);   // "ui8 "
-std::vector<std::uint8_t> smcUInt32(std::uint32_t value); // "ui32", big-endian
-std::uint32_t smcCode(std::string_view fourCharacters);
-
-// The key tables of the two Linux sources; each key reads its sysfs file afresh.
-std::vector<SMCKey> applesmcKeys(const std::filesystem::path& applesmcFolder);
-std::vector<SMCKey> hwmonKeys(const std::filesystem::path& root);
-
-// The applesmc table when the driver is loaded, else the hwmon table when /sys/class/hwmon
-// exists, else none (no sensors on this machine).
-std::unique_ptr<SMCTransport> openSMCTransport(const std::filesystem::path& root = "/");
 
 } // namespace vellicor

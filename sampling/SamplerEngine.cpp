@@ -18,10 +18,7 @@ SamplerEngine::Collectors machineCollectors() {
     c.network = std::make_unique<NetworkCollector>();
     c.gpu = std::make_unique<GPUCollector>();
     c.battery = std::make_unique<BatteryCollector>();
-    c.makeSensors = [] {
-        return std::make_unique<SensorCollector>(SMC::open(),
-                                                 std::make_unique<LinuxThermalState>());
-    };
+    c.makeSensors = [] { return std::make_unique<SensorCollector>(); };
     c.processes = std::make_unique<ProcessCollector>();
     return c;
 }

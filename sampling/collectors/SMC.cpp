@@ -1,8 +1,8 @@
 #include "sampling/collectors/SMC.h"
 
-#include <cmath>
+#include "platform/AppleSMCTransport.h"
+
 #include <cstring>
-#include <limits>
 
 namespace vellicor {
 
@@ -12,41 +12,55 @@ std::unique_ptr<SMC> SMC::open(std::unique_ptr<SMCTransport> transport) {
 }
 
 std::unique_ptr<SMC> SMC::open() {
-    return open(openSMCTransport("/"));
+    return open(AppleSMCTransport::open("/"));
 }
 
-std::optional<SMC::KeyData> SMC::call(const KeyData& request) {
-    auto response = transport_->call(request.encode());
-    if (!response) return std::nullopt;
-    KeyData out = KeyData::decode(*response);
-    if (out.result != 0) return std::nullopt;
-    return out;
+std::optional<std::uint32_t> SMC::keyAtIndex(std::uint32_t index) {
+    auto entry = transport_->keyAtIndex(index);
+    if (!entry) return std::nullopt;
+    const std::uint32_t key = keyCode(entry->name);
+    indexCache_[key] = index;
+    // The driver names the type and size with the key: no second request for them.
+    infoCache_[key] = KeyInfo{entry->dataSize, keyCode(entry->type), 0};
+    return key;
 }
 
-std::optional<SMC::KeyData::KeyInfo> SMC::keyInfo(std::uint32_t key) {
+std::optional<std::uint32_t> SMC::indexOf(std::uint32_t key) {
+    if (auto it = indexCache_.find(key); it != indexCache_.end()) return it->second;
+    if (missing_.contains(key)) return std::nullopt;
+    std::int64_t low = 0, high = keyCount();
+    while (low < high) {
+        const std::int64_t middle = low + (high - low) / 2;
+        auto code = keyAtIndex(static_cast<std::uint32_t>(middle));
+        if (!code) return std::nullopt; // a failed lookup decides nothing: asked again next time
+        if (*code == key) return static_cast<std::uint32_t>(middle);
+        if (*code < key)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    missing_.insert(key);
+    return std::nullopt;
+}
+
+std::optional<SMC::KeyInfo> SMC::keyInfo(std::uint32_t key) {
     if (auto it = infoCache_.find(key); it != infoCache_.end()) return it->second;
-    KeyData request;
-    request.key = key;
-    request.data8 = KeyData::keyInfoCommand;
-    auto response = call(request);
-    if (!response) return std::nullopt;
-    KeyData::KeyInfo info = response->keyInfo;
-    infoCache_[key] = info;
-    return info;
+    if (!indexOf(key)) return std::nullopt;
+    auto it = infoCache_.find(key); // filled by the lookup that found the key
+    if (it == infoCache_.end()) return std::nullopt;
+    return it->second;
 }
 
 std::optional<std::pair<std::string, std::vector<std::uint8_t>>> SMC::readKey(std::uint32_t key) {
     auto info = keyInfo(key);
     if (!info) return std::nullopt;
     if (info->dataSize < 1 || info->dataSize > 32) return std::nullopt;
-    KeyData request;
-    request.key = key;
-    request.keyInfo.dataSize = info->dataSize;
-    request.data8 = KeyData::readKeyCommand;
-    auto response = call(request);
-    if (!response) return std::nullopt;
-    std::vector<std::uint8_t> bytes(response->bytes.begin(),
-                                    response->bytes.begin() + info->dataSize);
+    auto index = indexOf(key);
+    if (!index) return std::nullopt;
+    auto value = transport_->valueAtIndex(*index);
+    if (!value || keyCode(value->name) != key) return std::nullopt;
+    auto bytes = std::move(value->bytes);
+    if (bytes.size() > info->dataSize) bytes.resize(info->dataSize);
     return std::pair{fourCC(info->dataType), std::move(bytes)};
 }
 
@@ -85,15 +99,7 @@ std::optional<double> SMC::decodeValue(std::string_view type, std::span<const st
 }
 
 std::int64_t SMC::keyCount() {
-    auto value = readKey(keyCode("#KEY"));
-    if (!value) return 0;
-    auto count = decodeValue(value->first, value->second);
-    if (!count || !std::isfinite(*count)) return 0;
-    double t = std::trunc(*count);
-    if (t < double(std::numeric_limits<std::int64_t>::min()) ||
-        t >= double(std::numeric_limits<std::int64_t>::max()))
-        return 0;
-    return static_cast<std::int64_t>(t);
+    return transport_->keyCount().value_or(0);
 }
 
 std::uint32_t SMC::keyCode(std::string_view key) {

@@ -12,7 +12,7 @@
 #include "fakes/FakeProcessSource.h"
 #include "fakes/FakeProcessTraffic.h"
 #include "fakes/FakeProcessorCounters.h"
-#include "fakes/FakeSMCTransport.h"
+#include "fakes/FakeSensorSource.h"
 #include "fakes/FakeSettingsStore.h"
 #include "fakes/FakeThermalState.h"
 #include "fakes/FakeToolLauncher.h"
@@ -121,9 +121,8 @@ struct Rig {
         power->battery = false;
         c.battery = std::make_unique<BatteryCollector>(std::move(power));
         c.makeSensors = [] {
-            return std::make_unique<SensorCollector>(
-                SMC::open(std::make_unique<FakeSMCTransport>(std::vector<SMCKey>{})),
-                std::make_unique<FakeThermalState>());
+            return std::make_unique<SensorCollector>(nullptr, std::make_unique<FakeSensorSource>(),
+                                                     std::make_unique<FakeThermalState>());
         };
         c.processes = std::make_unique<ProcessCollector>(source, apps, 501, 900);
 

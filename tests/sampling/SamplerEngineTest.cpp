@@ -9,7 +9,7 @@
 #include "fakes/FakePowerSources.h"
 #include "fakes/FakeProcessSource.h"
 #include "fakes/FakeProcessorCounters.h"
-#include "fakes/FakeSMCTransport.h"
+#include "fakes/FakeSensorSource.h"
 #include "fakes/FakeThermalState.h"
 
 #include <future>
@@ -26,8 +26,7 @@ struct Rig {
     FakeProcessSource source;
     FakeInstalledApps apps;
     FakeProcessorCounters* cpu = nullptr;
-    FakeSMCTransport* smc = nullptr;
-    double temperature = 50;
+    FakeSensorSource* sensors = nullptr;
     int sensorsMade = 0;
     bool madeOnQueue = false;
     std::unique_ptr<SamplerEngine> engine;
@@ -54,10 +53,11 @@ struct Rig {
         c.makeSensors = [this] {
             ++sensorsMade;
             madeOnQueue = engine->queue().isCurrent();
-            auto transport = std::make_unique<FakeSMCTransport>(
-                std::vector<SMCKey>{floatKey("Tp01", &temperature)});
-            smc = transport.get();
-            return std::make_unique<SensorCollector>(SMC::open(std::move(transport)),
+            auto source = std::make_unique<FakeSensorSource>();
+            source->readings.temperatures = {
+                {"hwmon0/temp2", TemperatureGroup::cpuCore, "Core 0", 0, 50}};
+            sensors = source.get();
+            return std::make_unique<SensorCollector>(nullptr, std::move(source),
                                                      std::make_unique<FakeThermalState>());
         };
         c.processes = std::make_unique<ProcessCollector>(source, apps, 501, 900);
@@ -88,12 +88,12 @@ TEST(SamplerEngine, OneSampleOfEveryCollectorWithSensorsEveryOtherTime) {
     EXPECT_EQ(first.processes[0].pid, 10);
 
     // One second later the process used half a core; the machine was 30 % busy on 2 cores.
-    rig.temperature = 60;
+    rig.sensors->readings.temperatures[0].celsius = 60;
     rig.source.clock += 1'000'000'000;
     rig.source.processes[10].counters->cpuNanos = 1.5e9;
-    const auto requests = rig.smc->requests.size();
+    const int reads = rig.sensors->reads;
     Snapshot second = rig.engine->sample();
-    EXPECT_EQ(rig.smc->requests.size(), requests); // no sensor traffic in between
+    EXPECT_EQ(rig.sensors->reads, reads); // no sensor reading in between
     EXPECT_EQ(second.sensors, first.sensors);
     ASSERT_EQ(second.apps.size(), 1u);
     EXPECT_DOUBLE_EQ(second.apps[0].cpu, 50);

@@ -136,7 +136,7 @@ TEST(MachineReadings, NoGraphicsBatterySensorsOrThermalZonesHere) {
     BatteryCollector battery;
     EXPECT_FALSE(battery.sample());
     EXPECT_FALSE(battery.hasBattery());
-    SensorCollector sensors(SMC::open(), std::make_unique<LinuxThermalState>());
+    SensorCollector sensors;
     SensorStats s = sensors.sample();
     EXPECT_EQ(s.thermalState, "Nominal");
     EXPECT_TRUE(s.readings.empty());

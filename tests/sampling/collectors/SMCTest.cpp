@@ -1,42 +1,12 @@
 #include "sampling/collectors/SMC.h"
 
 #include "fakes/FakeSMCTransport.h"
+#include "platform/AppleSMCTransport.h"
+#include "support/FixtureCopy.h"
 
 #include <gtest/gtest.h>
 
 using namespace vellicor;
-
-TEST(SMC, RecordLayout) {
-    SMC::KeyData d;
-    d.key = SMC::keyCode("TC0P");
-    d.vers = {1, 2, 3, 4, 0x0506};
-    d.limit = {0x0708, 0x090A, 0x0B0C0D0E, 0x0F101112, 0x13141516};
-    d.keyInfo = {32, SMC::keyCode("flt "), 0xD4};
-    d.padding = 0x1718;
-    d.result = 0x19;
-    d.status = 0x1A;
-    d.data8 = 5;
-    d.data32 = 0x1B1C1D1E;
-    d.bytes[0] = 0xAA;
-    d.bytes[31] = 0xBB;
-    auto b = d.encode();
-    struct Case {
-        size_t offset;
-        std::vector<std::uint8_t> bytes;
-    };
-    const Case cases[] = {
-        {0, {0x50, 0x30, 0x43, 0x54}}, // little-endian
-        {4, {1, 2, 3, 4, 0x06, 0x05, 0, 0}},
-        {12, {0x08, 0x07, 0x0A, 0x09, 0x0E, 0x0D, 0x0C, 0x0B}},
-        {28, {32, 0, 0, 0, 0x20, 0x74, 0x6C, 0x66, 0xD4, 0, 0x18, 0x17}},
-        {40, {0x19, 0x1A, 5, 0, 0x1E, 0x1D, 0x1C, 0x1B, 0xAA}},
-        {79, {0xBB}},
-    };
-    for (const auto& c : cases)
-        for (size_t i = 0; i < c.bytes.size(); ++i)
-            EXPECT_EQ(b[c.offset + i], c.bytes[i]) << "offset " << c.offset + i;
-    EXPECT_EQ(SMC::KeyData::decode(b), d);
-}
 
 TEST(SMC, DecodesEveryValueType) {
     struct Case {
@@ -68,49 +38,106 @@ TEST(SMC, KeyCodesAndFourCharacterTexts) {
     EXPECT_EQ(SMC::fourCC(0x41E90000u), std::string("A\xC3\xA9\0\0", 5)); // ISO 8859-1 bytes
 }
 
-TEST(SMC, KeyInfoIsCachedOnlyAfterSuccess) {
-    auto transport = std::make_unique<FakeSMCTransport>(
-        std::vector<SMCKey>{fixedKey("TC0P", "sp78", {0x1E, 0x80})});
+TEST(SMC, FindsKeysByNameAmongTheSortedIndexesAndKeepsWhatItFound) {
+    std::vector<FakeSMCKey> keys;
+    for (const char* name :
+         {"#KEY", "F0Ac", "FNum", "TB0T", "TC0D", "TC0P", "TG0D", "TN0P", "Ts0S"})
+        keys.push_back(fixedKey(name, "ui8 ", {std::uint8_t(keys.size())}));
+    auto transport = std::make_unique<FakeSMCTransport>(keys);
     auto* fake = transport.get();
     auto smc = SMC::open(std::move(transport));
     ASSERT_TRUE(smc);
+    EXPECT_EQ(smc->keyCount(), 9);
+
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i].name);
+        const auto before = fake->lookups.size();
+        auto value = smc->readKey(SMC::keyCode(keys[i].name));
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->first, "ui8 ");
+        EXPECT_EQ(value->second, (std::vector<std::uint8_t>{std::uint8_t(i)}));
+        EXPECT_LE(fake->lookups.size() - before, 4u); // a binary search over nine keys
+    }
+    // Every key's place and size are known now: reading costs one value read each.
+    const auto lookups = fake->lookups.size();
+    const auto reads = fake->reads.size();
+    for (const auto& key : keys)
+        smc->readKey(SMC::keyCode(key.name));
+    EXPECT_EQ(fake->lookups.size(), lookups);
+    EXPECT_EQ(fake->reads.size(), reads + keys.size());
+
+    // A key the controller does not have is searched for once.
+    EXPECT_FALSE(smc->readKey(SMC::keyCode("F1Ac")));
+    EXPECT_FALSE(smc->readKey(SMC::keyCode("F1Ac")));
+    EXPECT_FALSE(smc->keyInfo(SMC::keyCode("ZZZZ")));
+    EXPECT_LE(fake->lookups.size() - lookups, 8u);
+    EXPECT_FALSE(SMC::open(nullptr));
+}
+
+TEST(SMC, KeyInfoIsCachedOnlyAfterSuccess) {
+    auto transport = std::make_unique<FakeSMCTransport>(
+        std::vector<FakeSMCKey>{fixedKey("TC0P", "sp78", {0x1E, 0x80})});
+    auto* fake = transport.get();
+    auto smc = SMC::open(std::move(transport));
     const auto key = SMC::keyCode("TC0P");
 
     fake->failNext = 1;
-    EXPECT_FALSE(smc->readKey(key));
+    EXPECT_FALSE(smc->keyInfo(key));
+    auto info = smc->keyInfo(key); // asked again
+    EXPECT_EQ(info, (SMC::KeyInfo{2, SMC::keyCode("sp78"), 0}));
+    EXPECT_EQ(fake->lookups.size(), 2u);
     auto value = smc->readKey(key);
     ASSERT_TRUE(value);
     EXPECT_EQ(value->first, "sp78");
     EXPECT_EQ(value->second, (std::vector<std::uint8_t>{0x1E, 0x80}));
-    smc->readKey(key);
-    EXPECT_EQ(fake->count(SMC::KeyData::keyInfoCommand), 2); // the failed one, then once
-    EXPECT_EQ(fake->count(SMC::KeyData::readKeyCommand), 2);
-    EXPECT_EQ(fake->requests.back().keyInfo.dataSize, 2u);
+    EXPECT_EQ(fake->lookups.size(), 2u); // never asked again
 
-    EXPECT_FALSE(smc->readKey(SMC::keyCode("ZZZZ"))); // the driver's non-zero result
-    EXPECT_EQ(smc->keyCount(), 3);                    // #KEY, FNum and TC0P
-    EXPECT_FALSE(SMC::open(nullptr));
+    // The walk over the indexes learns each key's type and size on the way.
+    EXPECT_EQ(smc->keyAtIndex(0), key);
+    EXPECT_FALSE(smc->keyAtIndex(1));
 }
 
 TEST(SMC, KeysOfUnusableSizeAreNeverRead) {
-    // The table answers a key's size from its type; a transport can claim any size.
-    struct Sized : SMCTransport {
-        std::uint32_t size;
-        int reads = 0;
-        std::optional<SMCKeyData::Bytes> call(const SMCKeyData::Bytes& bytes) override {
-            auto r = SMCKeyData::decode(bytes);
-            if (r.data8 == SMCKeyData::readKeyCommand) ++reads;
-            r.keyInfo.dataSize = size;
-            r.keyInfo.dataType = SMC::keyCode("ui8 ");
-            return r.encode();
-        }
-    };
     for (std::uint32_t size : {0u, 33u}) {
-        auto transport = std::make_unique<Sized>();
-        transport->size = size;
-        auto* t = transport.get();
+        auto transport = std::make_unique<FakeSMCTransport>(
+            std::vector<FakeSMCKey>{fixedKey("TC0P", "ui8 ", {1}, size)});
+        auto* fake = transport.get();
         auto smc = SMC::open(std::move(transport));
         EXPECT_FALSE(smc->readKey(SMC::keyCode("TC0P")));
-        EXPECT_EQ(t->reads, 0);
+        EXPECT_TRUE(fake->reads.empty());
+    }
+}
+
+TEST(SMC, AValueOfAnotherKeyIsRefused) {
+    // The driver's selection is shared: by the time the value is read, the index may hold
+    // another key for all the transport can tell.
+    auto transport = std::make_unique<FakeSMCTransport>(std::vector<FakeSMCKey>{
+        fixedKey("TB0T", "sp78", {0x1F, 0}), fixedKey("TC0P", "sp78", {0x30, 0})});
+    auto* fake = transport.get();
+    auto smc = SMC::open(std::move(transport));
+    ASSERT_TRUE(smc->readKey(SMC::keyCode("TC0P")));
+    fake->keys[1].name = "TC0D";
+    EXPECT_FALSE(smc->readKey(SMC::keyCode("TC0P")));
+}
+
+// The controller of an Intel Mac through the applesmc driver: each fixture holds one key
+// selected, the value bytes as the driver hands them over.
+TEST(SMC, DecodesKeysReadThroughTheDriver) {
+    struct Case {
+        const char* root;
+        const char* key;
+        double value;
+    };
+    const Case cases[] = {{"applesmc", "TC0P", 55.25}, {"applesmc-fan", "F0Ac", 2160}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.root);
+        test::FixtureCopy copy(std::string(VELLICOR_FIXTURES) + "/readings/" + c.root);
+        auto smc = SMC::open(AppleSMCTransport::open(copy.root()));
+        ASSERT_TRUE(smc);
+        EXPECT_EQ(smc->keyCount(), 1052);
+        EXPECT_EQ(smc->keyAtIndex(5), SMC::keyCode(c.key));
+        auto raw = smc->readKey(SMC::keyCode(c.key));
+        ASSERT_TRUE(raw);
+        EXPECT_EQ(SMC::decodeValue(raw->first, raw->second), c.value);
     }
 }
