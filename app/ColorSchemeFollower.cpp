@@ -14,7 +14,8 @@ ColorSchemeFollower::ColorSchemeFollower(ThemeSource& theme, DesktopAppearance& 
     : QObject(parent), theme_(theme), desktop_(desktop) {
     connect(&theme_, &ThemeSource::themeChanged, this, &ColorSchemeFollower::changed);
     desktop_.setChangeHandler([this] { emit changed(); });
-    // A desktop that states no preference may still switch its palette from light to dark.
+    // A desktop that states no preference may still switch its palette from light to dark;
+    // the application object hears of that (a filter on it sees each event once, cheaply).
     qApp->installEventFilter(this);
 }
 

@@ -62,6 +62,17 @@ void listenToAlerts() {
     });
 }
 
+// The brand icon at the sizes desktops draw window icons at. A window hands every size its
+// icon offers to the X server when it is made, and the largest drawings (their glow blurred
+// at 256 and 512 pixels) would hold the first window back by a tenth of a second.
+QIcon windowIcon() {
+    const QIcon brand = brandIcon();
+    QIcon icon;
+    for (int side : {16, 24, 32, 48, 64, 128})
+        icon.addPixmap(brand.pixmap(side));
+    return icon;
+}
+
 // The main window opens at launch. Without a display there is nowhere to show it, and the
 // app stays as cheap as a headless sampler.
 void openWindowAtLaunch() {
@@ -93,7 +104,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QString::fromUtf8(bundleIdentifier));
     QApplication app(argc, argv);
     setUpKit();
-    app.setWindowIcon(brandIcon());
+    app.setWindowIcon(windowIcon());
     // Closing the last window leaves the app running in the tray.
     app.setQuitOnLastWindowClosed(false);
     // SIGTERM and Ctrl-C leave the event loop like any other quit, so what follows it runs.

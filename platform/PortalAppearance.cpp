@@ -23,9 +23,11 @@ PortalAppearance::PortalAppearance(QDBusConnection connection, QObject* parent)
     : QObject(parent), connection_(std::move(connection)) {
     if (!connection_.isConnected()) return;
     // Naming the service restricts delivery to the connection that owns the portal's name.
+    // The slot takes the whole message: a slot naming QDBusVariant cannot be connected before
+    // Qt's D-Bus types are registered, which happens only with the first message.
     connection_.connect(QString::fromLatin1(service), QString::fromLatin1(path),
                         QString::fromLatin1(interface), QStringLiteral("SettingChanged"), this,
-                        SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                        SLOT(onSettingChanged(QDBusMessage)));
     ask("ReadOne");
 }
 
@@ -53,10 +55,12 @@ void PortalAppearance::ask(const char* method) {
             });
 }
 
-void PortalAppearance::onSettingChanged(const QString& space, const QString& name,
-                                        const QDBusVariant& value) {
-    if (space != QLatin1String(settingsNamespace) || name != QLatin1String(key)) return;
-    take(QVariant::fromValue(value));
+void PortalAppearance::onSettingChanged(const QDBusMessage& message) {
+    const QVariantList args = message.arguments();
+    if (args.size() != 3 || args[0].toString() != QLatin1String(settingsNamespace) ||
+        args[1].toString() != QLatin1String(key))
+        return;
+    take(args[2]);
 }
 
 void PortalAppearance::take(const QVariant& value) {

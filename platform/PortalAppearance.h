@@ -14,7 +14,6 @@
 #include <QObject>
 
 class QDBusMessage;
-class QDBusVariant;
 
 namespace vellicor {
 
@@ -33,7 +32,8 @@ public:
     void setChangeHandler(std::function<void()> handler) override;
 
 private slots:
-    void onSettingChanged(const QString& space, const QString& name, const QDBusVariant& value);
+    // SettingChanged(namespace, key, value): only the appearance's color-scheme counts.
+    void onSettingChanged(const QDBusMessage& message);
 
 private:
     // Asks with ReadOne, and with the older Read when the portal does not know ReadOne.

@@ -9,6 +9,7 @@
 #include "ui/kit/SystemColors.h"
 
 #include <QPainter>
+#include <QTimeLine>
 #include <QVariantAnimation>
 #include <algorithm>
 
@@ -99,13 +100,35 @@ void RailRow::setBadge(std::optional<QString> badge) {
     // Only a figure that changes rolls; a badge that appears or goes does not.
     if (!before.isEmpty() && badge_ && isVisible()) {
         previousBadge_ = before;
+        if (!rollTimeLine_) {
+            // A figure changes with nearly every sample: the roll takes few frames and
+            // repaints only the badge, so a window left open costs little.
+            rollTimeLine_ = new QTimeLine(rollMs, this);
+            rollTimeLine_->setUpdateInterval(rollFrameMs);
+            rollTimeLine_->setEasingCurve(easeOut());
+            connect(rollTimeLine_, &QTimeLine::valueChanged, this, [this](qreal value) {
+                roll_ = value;
+                update(rollArea());
+            });
+            connect(rollTimeLine_, &QTimeLine::finished, this, [this] {
+                roll_ = 1;
+                update(rollArea());
+            });
+        }
+        rollTimeLine_->stop();
         roll_ = 0;
-        animate(rollAnimation_, roll_, 1.0, rollMs);
+        rollTimeLine_->start();
+        update();
     } else {
-        if (rollAnimation_) rollAnimation_->stop();
+        if (rollTimeLine_) rollTimeLine_->stop();
         roll_ = 1;
         update();
     }
+}
+
+QRect RailRow::rollArea() const {
+    const double w = std::max(badgeWidth(badge_.value_or(QString())), badgeWidth(previousBadge_));
+    return QRectF(width() - padX - w - 1, 0, w + 2, height).toAlignedRect();
 }
 
 void RailRow::setAlert(bool alert) {
@@ -115,9 +138,9 @@ void RailRow::setAlert(bool alert) {
 }
 
 bool RailRow::animating() const {
-    for (const QVariantAnimation* a : {selectAnimation_, hoverAnimation_, rollAnimation_})
+    for (const QVariantAnimation* a : {selectAnimation_, hoverAnimation_})
         if (a && a->state() == QAbstractAnimation::Running) return true;
-    return false;
+    return rollTimeLine_ && rollTimeLine_->state() == QTimeLine::Running;
 }
 
 void RailRow::enterEvent(QEnterEvent* event) {

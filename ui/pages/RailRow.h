@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <optional>
 
+class QTimeLine;
 class QVariantAnimation;
 
 namespace vellicor {
@@ -50,7 +51,9 @@ public:
     static constexpr int padX = 10;
     static constexpr double radius = 10;
     static constexpr double dotSide = 7;
-    static constexpr int selectMs = 220, hoverMs = 150, rollMs = 300;
+    static constexpr int selectMs = 220, hoverMs = 150;
+    // The badge's roll: its length and the time between its frames.
+    static constexpr int rollMs = 240, rollFrameMs = 40;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,6 +65,8 @@ private:
     void animate(QVariantAnimation*& animation, double& level, double target, int ms);
     void updateGlow();
     double badgeWidth(const QString& text) const;
+    // Where a rolling badge draws: the wider of its old and new text.
+    QRect rollArea() const;
 
     SidebarItem item_;
     bool selected_ = false;
@@ -74,7 +79,7 @@ private:
     double roll_ = 1; // 0 just changed … 1 settled
     QVariantAnimation* selectAnimation_ = nullptr;
     QVariantAnimation* hoverAnimation_ = nullptr;
-    QVariantAnimation* rollAnimation_ = nullptr;
+    QTimeLine* rollTimeLine_ = nullptr;
 };
 
 } // namespace vellicor

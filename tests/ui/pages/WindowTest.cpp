@@ -252,4 +252,13 @@ TEST(MainWindow, TheThemeSetsTheSchemeAndTintAtOnce) {
     EXPECT_EQ(appearanceOf(window->palette()), Appearance::dark);
     rig.desktop.set(ColorSchemePreference::light);
     EXPECT_EQ(appearanceOf(window->palette()), Appearance::light) << "system follows the desktop";
+
+    // A desktop without a stated preference: its palette decides, also when it changes.
+    rig.desktop.set(ColorSchemePreference::none);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(appearancePalette(Appearance::dark));
+    EXPECT_EQ(appearanceOf(window->palette()), Appearance::dark);
+    QApplication::setPalette(appearancePalette(Appearance::light));
+    EXPECT_EQ(appearanceOf(window->palette()), Appearance::light);
+    QApplication::setPalette(before);
 }
