@@ -77,6 +77,7 @@ QIcon windowIcon() {
 // app stays as cheap as a headless sampler.
 void openWindowAtLaunch() {
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    QApplication::setWindowIcon(windowIcon());
     static const MainScene scene{
         .env = {Monitor::shared(), AppState::shared(), Prefs::shared(), AppServices::theme()},
         .makers = programPageMakers(),
@@ -104,7 +105,6 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QString::fromUtf8(bundleIdentifier));
     QApplication app(argc, argv);
     setUpKit();
-    app.setWindowIcon(windowIcon());
     // Closing the last window leaves the app running in the tray.
     app.setQuitOnLastWindowClosed(false);
     // SIGTERM and Ctrl-C leave the event loop like any other quit, so what follows it runs.

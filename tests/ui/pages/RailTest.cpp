@@ -207,7 +207,6 @@ TEST(SidebarRail, DrawsDotsBadgesSelectionAndStatusInBothAppearances) {
         rig.app.setSidebar(SidebarItem::memory);
         SidebarRail rail(rig.monitor(), rig.app);
         const QImage image = render(rail, {SidebarRail::railWidth, 800}, 2, a);
-        save(image, std::string("rail-busy-") + appearanceName(a), 2);
 
         RailRow* cpu = rail.row(SidebarItem::cpu);
         RailRow* memory = rail.row(SidebarItem::memory);

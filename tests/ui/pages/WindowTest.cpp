@@ -98,7 +98,6 @@ TEST(ContentView, PaneHasRoundedLeadingCornersOnTheThemesBackground) {
     rig.theme.setTheme(AppTheme::paper);
     ContentView view(rig.env(), defaultPageMakers());
     const QImage image = render(view, {1220, 820}, 1, Appearance::light);
-    save(image, "content-paper-light", 1);
     const QColor under = Palette::underPageBackground(appearancePalette(Appearance::light));
     const QColor paper = toColor(*backgroundColor(AppTheme::paper));
     const int x = view.detailPane()->x();
