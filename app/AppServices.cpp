@@ -2,7 +2,10 @@
 
 #include "app/ActivationPolicy.h"
 #include "app/AppState.h"
+#include "app/ColorSchemeFollower.h"
+#include "app/MenuCommands.h"
 #include "app/StatusBar.h"
+#include "platform/PortalAppearance.h"
 #include "sampling/Monitor.h"
 #include "sampling/alerts/AlertEngine.h"
 #include "sampling/history/AppHistoryStore.h"
@@ -20,6 +23,17 @@ ThemeSource& AppServices::theme() {
     return *source;
 }
 
+MenuCommands& AppServices::commands() {
+    static MenuCommands* commands = new MenuCommands(AppState::shared(), Monitor::shared());
+    return *commands;
+}
+
+ColorSchemeFollower& AppServices::colorScheme() {
+    static PortalAppearance* desktop = new PortalAppearance(QDBusConnection::sessionBus());
+    static ColorSchemeFollower* follower = new ColorSchemeFollower(theme(), *desktop);
+    return *follower;
+}
+
 void AppServices::build() {
     static bool built = false;
     if (built) return;
@@ -33,6 +47,7 @@ void AppServices::build() {
     AppState& state = AppState::shared();
     StatusBar& bar = StatusBar::shared();
     ThemeSource& source = theme();
+    commands();
 
     // Every assignment of a setting sets off its effect, in the setter, after the save.
     prefs.setEffects({

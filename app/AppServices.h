@@ -9,6 +9,8 @@
 
 namespace vellicor {
 
+class ColorSchemeFollower;
+class MenuCommands;
 class ThemeSource;
 
 class AppServices {
@@ -19,6 +21,13 @@ public:
 
     // The theme the kit draws with, kept in step with the "theme" setting.
     static ThemeSource& theme();
+
+    // The menu commands every window's menu bar shows.
+    static MenuCommands& commands();
+
+    // The main window's light or dark scheme and tint, from the theme and the desktop's
+    // preference (asked of the desktop portal on the session bus, on first use).
+    static ColorSchemeFollower& colorScheme();
 };
 
 } // namespace vellicor

@@ -48,11 +48,9 @@ QList<QWidget*> AppState::mainWindows() {
 }
 
 void AppState::bringMainWindowToFront() {
-    const auto windows = mainWindows();
-    if (!windows.isEmpty()) {
-        QWidget* w = windows.first();
+    for (QWidget* w : mainWindows()) {
+        if (!w->isVisible()) continue;
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-        w->show();
         w->raise();
         w->activateWindow();
         return;

@@ -50,12 +50,14 @@ public:
     // forward. Without an app id the selection stays as it was.
     void show(SidebarItem item, std::optional<std::string> appId = std::nullopt);
 
-    // Shows, raises and activates the first main window; when there is none, calls the
-    // recorded window-opening action (nothing happens when none was recorded).
+    // Raises and activates the first main window that is on screen (a minimised one is
+    // restored); when there is none, calls the recorded window-opening action (nothing happens
+    // when none was recorded). A hidden main window does not count: a closed window is hidden
+    // until it is deleted, and showing it again would bring back a window on its way out.
     void bringMainWindowToFront();
 
     // The app's main windows: top-level widgets whose object name begins with "main", in the
-    // order the application lists them.
+    // order the application lists them, hidden ones included.
     static QList<QWidget*> mainWindows();
 
 signals:

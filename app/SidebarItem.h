@@ -1,8 +1,12 @@
 #pragma once
 
-// The pages of the main window, in the order of the sidebar rail. Stored and passed around
-// by their raw values (the case names).
+// The fourteen pages of the main window, with the texts, symbols and colours under which every
+// window, menu and popup names them. Stored and passed around by their raw values (the case
+// names). The enum's order is the View menu's; the rail groups the pages in an order of its
+// own.
 
+#include <QColor>
+#include <QString>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -45,5 +49,16 @@ constexpr std::optional<SidebarItem> sidebarItemFromRaw(std::string_view raw) {
         if (rawValue(item) == raw) return item;
     return std::nullopt;
 }
+
+// The page's full name: the window title, the View menu and the page header.
+QString title(SidebarItem item);
+// The rail's name for the page, and the diagnosis page's "Open …" buttons.
+QString shortTitle(SidebarItem item);
+// The line under the page header's title.
+QString subtitle(SidebarItem item);
+// The name of the page's symbol.
+QString symbol(SidebarItem item);
+// The page's colour, from the kit's palette (the apps page's orange is its own).
+QColor tint(SidebarItem item);
 
 } // namespace vellicor

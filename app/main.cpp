@@ -1,9 +1,12 @@
 // The program `vellicor`: the desktop app. Start-up runs in this order: the settings (which
-// also decide whether the main window shows in the taskbar), then sampling; the tray items,
-// windows and the rest of the shell join the sequence here as they come.
+// also decide whether the main window shows in the taskbar), then sampling, then the main
+// window; the tray items and the rest of the shell join the sequence here as they come.
 
 #include "app/ActivationPolicy.h"
 #include "app/AppServices.h"
+#include "app/AppState.h"
+#include "app/MenuCommands.h"
+#include "app/ProgramPages.h"
 #include "model/SharedFolder.h"
 #include "platform/BundleIdentity.h"
 #include "platform/FileSystem.h"
@@ -16,6 +19,7 @@
 #include "sampling/settings/Prefs.h"
 #include "ui/kit/BrandMark.h"
 #include "ui/kit/Fonts.h"
+#include "ui/pages/MainWindow.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -58,6 +62,31 @@ void listenToAlerts() {
     });
 }
 
+// The brand icon at the sizes desktops draw window icons at. A window hands every size its
+// icon offers to the X server when it is made, and the largest drawings (their glow blurred
+// at 256 and 512 pixels) would hold the first window back by a tenth of a second.
+QIcon windowIcon() {
+    const QIcon brand = brandIcon();
+    QIcon icon;
+    for (int side : {16, 24, 32, 48, 64, 128})
+        icon.addPixmap(brand.pixmap(side));
+    return icon;
+}
+
+// The main window opens at launch. Without a display there is nowhere to show it, and the
+// app stays as cheap as a headless sampler.
+void openWindowAtLaunch() {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    QApplication::setWindowIcon(windowIcon());
+    static const MainScene scene{
+        .env = {Monitor::shared(), AppState::shared(), Prefs::shared(), AppServices::theme()},
+        .makers = programPageMakers(),
+        .commands = &AppServices::commands(),
+        .colorScheme = &AppServices::colorScheme(),
+    };
+    openMainWindow(scene);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -69,12 +98,13 @@ int main(int argc, char** argv) {
     }
 
     QApplication::setApplicationName(QString::fromUtf8(appName));
+    // Window titles name the page; the desktop shows them as "CPU — Vellicor".
+    QApplication::setApplicationDisplayName(QString::fromUtf8(appName));
     QApplication::setOrganizationDomain(QStringLiteral("vellicor.dev")); // the identifier's prefix
     QApplication::setOrganizationName(QString::fromUtf8(appName));
     QApplication::setDesktopFileName(QString::fromUtf8(bundleIdentifier));
     QApplication app(argc, argv);
     setUpKit();
-    app.setWindowIcon(brandIcon());
     // Closing the last window leaves the app running in the tray.
     app.setQuitOnLastWindowClosed(false);
     // SIGTERM and Ctrl-C leave the event loop like any other quit, so what follows it runs.
@@ -89,6 +119,7 @@ int main(int argc, char** argv) {
 
     listenToAlerts();
     startSampling();
+    openWindowAtLaunch();
 
     const int status = app.exec();
     // Minutes already closed are written before the program ends.

@@ -57,12 +57,19 @@ TEST(AppState, BringsAnExistingMainWindowForwardInsteadOfOpeningAnother) {
     state.bringMainWindowToFront(); // only windows named "main…" count
     EXPECT_EQ(opened, 1);
 
+    // A hidden main window (one closed and about to be deleted) does not count either.
     QWidget main;
     main.setObjectName("main-1");
-    main.showMinimized();
+    main.show();
     main.hide();
     state.bringMainWindowToFront();
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(opened, 2);
+    EXPECT_FALSE(main.isVisible());
+
+    // One on screen, minimised, is restored instead of opening another.
+    main.showMinimized();
+    state.bringMainWindowToFront();
+    EXPECT_EQ(opened, 2);
     EXPECT_TRUE(main.isVisible());
     EXPECT_FALSE(main.isMinimized());
 }

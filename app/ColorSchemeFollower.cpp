@@ -1,0 +1,79 @@
+#include "app/ColorSchemeFollower.h"
+
+#include "ui/kit/Palette.h"
+#include "ui/kit/ThemeSource.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace vellicor {
+
+ColorSchemeFollower::ColorSchemeFollower(ThemeSource& theme, DesktopAppearance& desktop,
+                                         QObject* parent)
+    : QObject(parent), theme_(theme), desktop_(desktop) {
+    connect(&theme_, &ThemeSource::themeChanged, this, &ColorSchemeFollower::changed);
+    desktop_.setChangeHandler([this] { emit changed(); });
+    // A desktop that states no preference may still switch its palette from light to dark;
+    // the application object hears of that (a filter on it sees each event once, cheaply).
+    qApp->installEventFilter(this);
+}
+
+Appearance ColorSchemeFollower::schemeFor(AppTheme theme, ColorSchemePreference desktop,
+                                          const QPalette& desktopPalette) {
+    switch (theme) {
+    case AppTheme::champagne:
+    case AppTheme::paper:
+        return Appearance::light;
+    case AppTheme::terminal:
+    case AppTheme::amber:
+    case AppTheme::midnight:
+    case AppTheme::plum:
+    case AppTheme::neon:
+        return Appearance::dark;
+    case AppTheme::system:
+        break;
+    }
+    switch (desktop) {
+    case ColorSchemePreference::dark:
+        return Appearance::dark;
+    case ColorSchemePreference::light:
+        return Appearance::light;
+    case ColorSchemePreference::none:
+        break;
+    }
+    return appearanceOf(desktopPalette);
+}
+
+QPalette ColorSchemeFollower::tinted(Appearance appearance, AppTheme theme) {
+    QPalette palette = appearancePalette(appearance);
+    const QColor accent = toColor(accentColor(theme));
+    const QColor onAccent = accent.lightnessF() > 0.6 ? QColor(Qt::black) : QColor(Qt::white);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, accent);
+        palette.setColor(group, QPalette::HighlightedText, onAccent);
+        palette.setColor(group, QPalette::Link, accent);
+    }
+    return palette;
+}
+
+Appearance ColorSchemeFollower::appearance() const {
+    return schemeFor(theme_.theme(), desktop_.colorScheme(), QApplication::palette());
+}
+
+QPalette ColorSchemeFollower::windowPalette() const {
+    return tinted(appearance(), theme_.theme());
+}
+
+void ColorSchemeFollower::follow(QWidget& window) {
+    window.setPalette(windowPalette());
+    connect(this, &ColorSchemeFollower::changed, &window,
+            [this, w = &window] { w->setPalette(windowPalette()); });
+}
+
+bool ColorSchemeFollower::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) emit changed();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace vellicor

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The app's cost with its main window open: starts the built `vellicor` on a virtual X server
+# of its own (Xvfb, no window manager, no tray host) with fresh settings (so the default
+# 2-second interval and the overview page) and a fresh data folder, and reports
+#   - the time from the start to the first painted window (the screen first differs from the
+#     empty one; polled with xwd, so good to about 30 ms, and longer on a loaded machine), and
+#     the processor time the app had used by then,
+#   - the app's processor time as a share of one core over the run (60 seconds unless given)
+#     and after the first 10 seconds, and the X server's over the same part,
+#   - the app's peak resident memory.
+#   bash bench/window_footprint.sh [seconds] [build folder]
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+seconds=${1:-60}
+build=${2:-$top/build}
+app=$build/app/vellicor
+[[ -x $app ]] || { echo "no $app: build first (bash scripts/build.sh)" >&2; exit 1; }
+(( seconds > 10 )) || { echo "run for more than 10 seconds" >&2; exit 1; }
+for tool in Xvfb xwd md5sum; do
+    command -v $tool >/dev/null || { echo "$tool is missing (scripts/packages)" >&2; exit 1; }
+done
+
+tmp=$(mktemp -d)
+xvfb=
+pid=
+cleanup() {
+    [[ -n $pid ]] && kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+ticks=$(getconf CLK_TCK)
+now() { date +%s.%N; }
+cputicks() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
+# Per thread: id, name, user + system ticks.
+threadticks() {
+    for task in /proc/$pid/task/*; do
+        printf '%s %s ' "${task##*/}" "$(tr ' ' _ <"$task/comm")"
+        sed 's/.*) //' "$task/stat" | awk '{print $12 + $13}'
+    done
+}
+screen() { xwd -root -silent | md5sum; }
+
+# A black screen of its own; Xvfb picks a free display number and tells it.
+exec 3>"$tmp/display"
+Xvfb -displayfd 3 -screen 0 1280x900x24 -br -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
+export DISPLAY=:$(cat "$tmp/display")
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+empty=$(screen)
+
+t0=$(now)
+XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data "$app" </dev/null >"$tmp/out" 2>&1 &
+pid=$!
+painted=
+for _ in $(seq 500); do
+    if [[ $(screen) != "$empty" ]]; then
+        painted=$(now)
+        paintticks=$(cputicks "$pid")
+        break
+    fi
+    kill -0 "$pid" 2>/dev/null || { cat "$tmp/out" >&2; echo "vellicor stopped" >&2; exit 1; }
+done
+[[ -n $painted ]] || { echo "no window was painted" >&2; exit 1; }
+
+sleep "$(awk -v t0="$t0" -v t="$(now)" 'BEGIN { s = 10 - (t - t0); print (s > 0 ? s : 0) }')"
+t1=$(now)
+c1=$(cputicks "$pid")
+x1=$(cputicks "$xvfb")
+threadticks >"$tmp/threads1"
+sleep $((seconds - 10))
+t2=$(now)
+c2=$(cputicks "$pid")
+x2=$(cputicks "$xvfb")
+threadticks >"$tmp/threads2"
+hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
+processes=$( (find /proc -maxdepth 1 -name '[0-9]*' 2>/dev/null || true) | wc -l)
+
+awk -v t0="$t0" -v tp="$painted" -v t1="$t1" -v t2="$t2" -v c1="$c1" -v c2="$c2" \
+    -v x1="$x1" -v x2="$x2" -v pt="$paintticks" -v hz="$ticks" -v hwm="$hwm" -v n="$processes" -v cores="$(nproc)" 'BEGIN {
+    printf "vellicor with its main window on the overview, %d s at the default interval, %d processes, %d cores\n", t2 - t0, n, cores
+    printf "  first painted window:  %.0f ms after start (%.0f ms of processor time)\n", 1000 * (tp - t0), 1000 * pt / hz
+    printf "  CPU, whole run:        %.3f %% of one core (%.2f s)\n", 100 * c2 / hz / (t2 - t0), c2 / hz
+    printf "  CPU, after start-up:   %.3f %% of one core (%.2f s over %.0f s)\n", 100 * (c2 - c1) / hz / (t2 - t1), (c2 - c1) / hz, t2 - t1
+    printf "  X server, after start-up: %.3f %% of one core\n", 100 * (x2 - x1) / hz / (t2 - t1)
+    printf "  peak resident memory:  %.1f MB (VmHWM %d kB)\n", hwm / 1024, hwm
+}'
+# The main thread draws the window and publishes each sample; the others sample and step.
+echo "  per thread, after start-up (% of one core; threads that used none left out):"
+awk -v hz="$ticks" -v span="$(awk -v a="$t1" -v b="$t2" 'BEGIN { print b - a }')" '
+    NR == FNR { before[$1] = $3; next }
+    { used = $3 - before[$1]; if (used > 0) printf "    %-16s %6.3f %%\n", $2, 100 * used / hz / span }
+' "$tmp/threads1" "$tmp/threads2"

@@ -1,0 +1,64 @@
+#pragma once
+
+// A Monitor for pages and windows to draw from: it holds whatever snapshot, points, ports and
+// agents a test or the gallery sets, and never samples by itself (it is not started). Its
+// samples, when one is asked for (Refresh Now), come from fakes that read an idle machine
+// with no processes. Settings live in memory.
+
+#include "fakes/FakeBlockStorage.h"
+#include "fakes/FakeGraphicsAccelerators.h"
+#include "fakes/FakeInstalledApps.h"
+#include "fakes/FakeMemoryCounters.h"
+#include "fakes/FakeNamedKernelValues.h"
+#include "fakes/FakeNetworkInterfaces.h"
+#include "fakes/FakePowerSources.h"
+#include "fakes/FakeProcessSource.h"
+#include "fakes/FakeProcessorCounters.h"
+#include "fakes/FakeSMCTransport.h"
+#include "fakes/FakeSettingsStore.h"
+#include "fakes/FakeThermalState.h"
+#include "platform/ProcessSignals.h"
+#include "sampling/Monitor.h"
+#include "sampling/SamplerEngine.h"
+#include "sampling/probes/NetTop.h"
+#include "sampling/settings/Prefs.h"
+
+#include <memory>
+
+namespace vellicor::test {
+
+class FixedMonitor {
+public:
+    FakeSettingsStore store;
+    Prefs prefs{store};
+    FakeProcessSource processes;
+    FakeInstalledApps apps;
+    std::unique_ptr<Monitor> monitor;
+
+    FixedMonitor() {
+        SamplerEngine::Collectors c;
+        FakeNamedKernelValues values;
+        c.cpu = std::make_unique<CPUCollector>(std::make_unique<FakeProcessorCounters>(), values);
+        c.memory = std::make_unique<MemoryCollector>(1000, std::make_unique<FakeMemoryCounters>(),
+                                                     std::make_unique<FakeNamedKernelValues>());
+        c.disk = std::make_unique<DiskCollector>(std::make_unique<FakeBlockStorage>());
+        c.network = std::make_unique<NetworkCollector>(std::make_unique<FakeNetworkInterfaces>());
+        c.gpu = std::make_unique<GPUCollector>(std::make_unique<FakeGraphicsAccelerators>());
+        auto power = std::make_unique<FakePowerSources>();
+        power->battery = false;
+        c.battery = std::make_unique<BatteryCollector>(std::move(power));
+        c.makeSensors = [] {
+            return std::make_unique<SensorCollector>(
+                SMC::open(std::make_unique<FakeSMCTransport>(std::vector<SMCKey>{})),
+                std::make_unique<FakeThermalState>());
+        };
+        c.processes = std::make_unique<ProcessCollector>(processes, apps, 501, 900);
+        monitor = std::make_unique<Monitor>(Monitor::Parts{
+            .engine = std::make_unique<SamplerEngine>(std::move(c)), .prefs = &prefs});
+    }
+
+    Monitor& operator*() { return *monitor; }
+    Monitor* operator->() { return monitor.get(); }
+};
+
+} // namespace vellicor::test

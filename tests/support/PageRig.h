@@ -1,0 +1,48 @@
+#pragma once
+
+// What a page test draws with: a Monitor holding fixed figures, a navigation state, settings
+// in memory and a theme, handed to pages as their environment; and small snapshots that put
+// the figures the rail reads where a test wants them.
+
+#include "app/AppState.h"
+#include "support/FixedMonitor.h"
+#include "ui/kit/ThemeSource.h"
+#include "ui/pages/PageEnvironment.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <functional>
+
+namespace vellicor::test {
+
+struct PageRig {
+    FixedMonitor fixed;
+    AppState app;
+    ThemeSource theme;
+
+    Monitor& monitor() { return *fixed; }
+    PageEnvironment env() { return {*fixed, app, fixed.prefs, theme}; }
+};
+
+// A snapshot whose processor is busy `user` + `system` and whose memory uses `used` of 16 GiB.
+inline Snapshot figures(double user, double system, double used = 0.25) {
+    Snapshot s = Snapshot::empty();
+    s.cpu.user = user;
+    s.cpu.system = system;
+    s.memory.total = 16ull << 30;
+    s.memory.app = std::uint64_t(double(s.memory.total) * used);
+    return s;
+}
+
+// Runs the event loop until `done` holds or `ms` pass.
+inline bool spinUntil(const std::function<bool()>& done, int ms = 3000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+} // namespace vellicor::test
