@@ -14,7 +14,7 @@
 #include "fakes/FakePowerSources.h"
 #include "fakes/FakeProcessSource.h"
 #include "fakes/FakeProcessorCounters.h"
-#include "fakes/FakeSMCTransport.h"
+#include "fakes/FakeSensorSource.h"
 #include "fakes/FakeSettingsStore.h"
 #include "fakes/FakeThermalState.h"
 #include "platform/ProcessSignals.h"
@@ -48,9 +48,8 @@ public:
         power->battery = false;
         c.battery = std::make_unique<BatteryCollector>(std::move(power));
         c.makeSensors = [] {
-            return std::make_unique<SensorCollector>(
-                SMC::open(std::make_unique<FakeSMCTransport>(std::vector<SMCKey>{})),
-                std::make_unique<FakeThermalState>());
+            return std::make_unique<SensorCollector>(nullptr, std::make_unique<FakeSensorSource>(),
+                                                     std::make_unique<FakeThermalState>());
         };
         c.processes = std::make_unique<ProcessCollector>(processes, apps, 501, 900);
         monitor = std::make_unique<Monitor>(Monitor::Parts{
