@@ -36,9 +36,9 @@ int millisecondsUntil(Clock::time_point deadline) {
     return ms > 60'000 ? 60'000 : static_cast<int>(ms);
 }
 
-bool reap(pid_t pid, int options) {
+bool reap(pid_t pid, int options, int* status = nullptr) {
     for (;;) {
-        pid_t r = ::waitpid(pid, nullptr, options);
+        pid_t r = ::waitpid(pid, status, options);
         if (r == pid) return true;
         if (r < 0 && errno == EINTR) continue;
         // ECHILD: somebody else reaped it (or children are reaped automatically).
@@ -86,6 +86,15 @@ std::optional<std::string> PosixToolLauncher::run(const std::string& path,
                                                   const std::vector<std::string>& arguments,
                                                   const std::vector<std::string>& environment,
                                                   std::chrono::nanoseconds timeout) const {
+    auto ended = runToExit(path, arguments, environment, timeout);
+    if (!ended) return std::nullopt;
+    return std::move(ended->output);
+}
+
+std::optional<ToolExit> PosixToolLauncher::runToExit(const std::string& path,
+                                                     const std::vector<std::string>& arguments,
+                                                     const std::vector<std::string>& environment,
+                                                     std::chrono::nanoseconds timeout) const {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
 
@@ -130,6 +139,7 @@ std::optional<std::string> PosixToolLauncher::run(const std::string& path,
     std::string output;
     bool ended = false;
     bool exited = false;
+    int status = 0;
     char buf[65536];
     while (!(ended && exited)) {
         int ms = millisecondsUntil(deadline);
@@ -156,13 +166,16 @@ std::optional<std::string> PosixToolLauncher::run(const std::string& path,
                 break;
             }
         }
-        if (!exited) exited = reap(pid, WNOHANG);
+        if (!exited) exited = reap(pid, WNOHANG, &status);
     }
     ::close(out[0]);
 
     if (ended && exited) {
         if (pidfd >= 0) ::close(pidfd);
-        return output;
+        int code = WIFEXITED(status)     ? WEXITSTATUS(status)
+                   : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                         : 0;
+        return ToolExit{std::move(output), code};
     }
     if (!exited) {
         // Timed out: ask it to end, give it a moment, and make sure it is reaped either way

@@ -12,6 +12,10 @@ public:
                                    const std::vector<std::string>& arguments,
                                    const std::vector<std::string>& environment,
                                    std::chrono::nanoseconds timeout) const override;
+    std::optional<ToolExit> runToExit(const std::string& path,
+                                      const std::vector<std::string>& arguments,
+                                      const std::vector<std::string>& environment,
+                                      std::chrono::nanoseconds timeout) const override;
 };
 
 } // namespace vellicor

@@ -9,6 +9,12 @@
 
 namespace vellicor {
 
+// How a run that finished ended.
+struct ToolExit {
+    std::string output; // everything the child wrote to standard output
+    int status = 0;     // its exit status, or 128 plus the number of the signal that ended it
+};
+
 class ToolLauncher {
 public:
     virtual ~ToolLauncher() = default;
@@ -26,6 +32,13 @@ public:
                                            const std::vector<std::string>& arguments,
                                            const std::vector<std::string>& environment,
                                            std::chrono::nanoseconds timeout) const = 0;
+
+    // The same run, also telling how the child ended, for callers that must not take a
+    // failed command for a successful one.
+    virtual std::optional<ToolExit> runToExit(const std::string& path,
+                                              const std::vector<std::string>& arguments,
+                                              const std::vector<std::string>& environment,
+                                              std::chrono::nanoseconds timeout) const = 0;
 };
 
 } // namespace vellicor

@@ -87,22 +87,44 @@ std::optional<std::string> Proc::run(const std::string& path,
     return run(path, arguments, timeout, launcher());
 }
 
+namespace {
+
+// The program a run starts: the path itself, or Debian's tool for a fixed macOS path that is
+// not executable here; none when neither is.
+const std::string* programFor(const std::string& path, const ToolLauncher& launcher) {
+    if (launcher.isExecutable(path)) return &path;
+    for (const auto& [macPath, linuxPath] : Proc::systemToolPaths())
+        if (path == macPath && launcher.isExecutable(linuxPath)) return &linuxPath;
+    return nullptr;
+}
+
+std::chrono::nanoseconds limitFor(double timeout) {
+    // A time-out that is not a positive number allows no time; a year is as good as forever.
+    double seconds = timeout > 0 ? std::min(timeout, 365.0 * 86400) : 0;
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9));
+}
+
+} // namespace
+
 std::optional<std::string> Proc::run(const std::string& path,
                                      const std::vector<std::string>& arguments, double timeout,
                                      const ToolLauncher& launcher) {
-    const std::string* program = &path;
-    if (!launcher.isExecutable(path)) {
-        program = nullptr;
-        for (const auto& [macPath, linuxPath] : systemToolPaths())
-            if (path == macPath && launcher.isExecutable(linuxPath)) program = &linuxPath;
-        if (!program) return std::nullopt;
-    }
-    // A time-out that is not a positive number allows no time; a year is as good as forever.
-    double seconds = timeout > 0 ? std::min(timeout, 365.0 * 86400) : 0;
-    auto limit = std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9));
-    auto output = launcher.run(*program, arguments, childEnvironment(), limit);
+    const std::string* program = programFor(path, launcher);
+    if (!program) return std::nullopt;
+    auto output = launcher.run(*program, arguments, childEnvironment(), limitFor(timeout));
     if (!output) return std::nullopt;
     return sanitizeUtf8(*output);
+}
+
+std::optional<ToolExit> Proc::runToExit(const std::string& path,
+                                        const std::vector<std::string>& arguments, double timeout,
+                                        const ToolLauncher& launcher) {
+    const std::string* program = programFor(path, launcher);
+    if (!program) return std::nullopt;
+    auto ended = launcher.runToExit(*program, arguments, childEnvironment(), limitFor(timeout));
+    if (!ended) return std::nullopt;
+    ended->output = sanitizeUtf8(ended->output);
+    return ended;
 }
 
 std::optional<std::string> Proc::path(std::int32_t pid) {

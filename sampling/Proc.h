@@ -63,6 +63,11 @@ public:
                                           const std::vector<std::string>& arguments, double timeout,
                                           const ToolLauncher& launcher);
 
+    // The same run, also giving the child's exit status (output sanitized alike).
+    static std::optional<ToolExit> runToExit(const std::string& path,
+                                             const std::vector<std::string>& arguments,
+                                             double timeout, const ToolLauncher& launcher);
+
     static std::optional<std::string> path(std::int32_t pid);
     static std::optional<std::string> cwd(std::int32_t pid);
     // The arguments as the process was started, the program as it was named first.

@@ -1,6 +1,7 @@
 #pragma once
 
 // A launcher that starts nothing: it knows which paths are executable and records each run.
+// A run that prints ends with the status given for its arguments, else `exitStatus`.
 
 #include "platform/ToolLauncher.h"
 
@@ -22,6 +23,8 @@ public:
     // What a run prints: the entry for its arguments joined by blanks, else `output`.
     std::map<std::string, std::optional<std::string>> outputFor;
     std::optional<std::string> output = std::string();
+    std::map<std::string, int> exitStatusFor;
+    int exitStatus = 0;
     mutable std::vector<Call> calls;
 
     bool isExecutable(const std::string& path) const override {
@@ -37,6 +40,18 @@ public:
             joined += (joined.empty() ? "" : " ") + a;
         if (auto it = outputFor.find(joined); it != outputFor.end()) return it->second;
         return output;
+    }
+    std::optional<ToolExit> runToExit(const std::string& path,
+                                      const std::vector<std::string>& arguments,
+                                      const std::vector<std::string>& environment,
+                                      std::chrono::nanoseconds timeout) const override {
+        auto printed = run(path, arguments, environment, timeout);
+        if (!printed) return std::nullopt;
+        std::string joined;
+        for (const auto& a : arguments)
+            joined += (joined.empty() ? "" : " ") + a;
+        auto it = exitStatusFor.find(joined);
+        return ToolExit{*printed, it != exitStatusFor.end() ? it->second : exitStatus};
     }
 };
 

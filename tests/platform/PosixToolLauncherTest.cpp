@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <future>
@@ -57,6 +58,28 @@ TEST(PosixToolLauncher, CapturesOutputWhateverTheExitStatus) {
         SCOPED_TRACE(c.arguments.back());
         EXPECT_EQ(launcher.run("/bin/sh", c.arguments, {}, 10s), c.output);
     }
+}
+
+TEST(PosixToolLauncher, TellsHowTheChildEnded) {
+    PosixToolLauncher launcher;
+    struct Case {
+        std::string script;
+        std::string output;
+        int status;
+    };
+    const Case cases[] = {
+        {"printf ok", "ok", 0},
+        {"printf half; exit 3", "half", 3},
+        {"printf gone; kill -TERM $$", "gone", 128 + SIGTERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto ended = launcher.runToExit("/bin/sh", {"-c", c.script}, {}, 10s);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ended->output, c.output);
+        EXPECT_EQ(ended->status, c.status);
+    }
+    EXPECT_FALSE(launcher.runToExit("/nonexistent/tool", {}, {}, 10s));
 }
 
 TEST(PosixToolLauncher, PassesArgumentsAndEnvironmentAsGiven) {
