@@ -1,0 +1,41 @@
+#pragma once
+
+// The trash of the freedesktop.org Trash specification. Moving goes through Qt's
+// QFile::moveToTrash, which picks the home trash or the volume's own trash folder and writes
+// the ".trashinfo" record that file managers restore from. Emptying removes the contents of
+// "files" and "info" (and the "directorysizes" cache) of every trash folder of this user:
+//   - the home trash, $XDG_DATA_HOME/Trash (else ~/.local/share/Trash);
+//   - on every mounted file system, $top/.Trash/$uid when $top/.Trash is a real folder with
+//     the sticky bit, and $top/.Trash-$uid, when each is a real folder owned by this user.
+// Deleting works on open folder descriptors: a link is removed as a link, never followed, and
+// a folder on another file system (a mount inside the trash) is left alone.
+
+#include "platform/Trash.h"
+
+#include <vector>
+
+namespace vellicor {
+
+class FreedesktopTrash final : public Trash {
+public:
+    // The user's trash folders as the specification finds them; the mounted file systems are
+    // read from `mountinfo` each time the trash is emptied.
+    FreedesktopTrash();
+    FreedesktopTrash(std::filesystem::path homeTrash, std::filesystem::path mountinfo);
+
+    // The home trash by the rule above (nothing is created).
+    static std::filesystem::path defaultHomeTrash();
+
+    bool isMountPoint(const std::filesystem::path& path) const override;
+    bool moveToTrash(const std::filesystem::path& path) override;
+    std::optional<std::string> empty() override;
+
+    // The trash folders that exist now: the home trash first, then the volumes' in mount order.
+    std::vector<std::filesystem::path> trashFolders() const;
+
+private:
+    std::filesystem::path homeTrash_;
+    std::filesystem::path mountinfo_;
+};
+
+} // namespace vellicor
