@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <cstdio>
 
 using namespace vellicor;
 using namespace vellicor::test;
@@ -69,14 +70,11 @@ GALLERY_SECTION(cleanup) {
 
         // A failed emptying of the Trash, as the page shows it under the banner.
         rig.trash.emptyError = "Couldn't empty the Trash: Permission denied.";
-        std::unique_ptr<CleanupView> page(rig.page());
-        page->confirmEmptyTrash();
-        QTest::qWaitFor([&] { return !rig.scanner.emptyingTrash(); }, 5000);
-        QApplication::processEvents();
         gallery.shoot("cleanup-empty-failed", pageSize, [&] {
             auto* view = rig.page();
             view->confirmEmptyTrash();
-            QTest::qWaitFor([&] { return !rig.scanner.emptyingTrash(); }, 5000);
+            if (!QTest::qWaitFor([&] { return !rig.scanner.emptyingTrash(); }, 5000))
+                std::fprintf(stderr, "gallery: the Trash was not emptied in time\n");
             return view;
         });
     }
