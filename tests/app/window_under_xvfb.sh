@@ -30,9 +30,11 @@ for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
 export DISPLAY=:$(cat "$tmp/display")
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-mkdir -p "$tmp/config/Vellicor"
+mkdir -p "$tmp/config/Vellicor" "$tmp/home"
 printf '{"theme": "%s"}\n' "$theme" >"$tmp/config/Vellicor/settings.json"
-XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data "$app" </dev/null >"$tmp/out" 2>&1 &
+# A home of its own too: the Dev Cleanup page scans the home folder when it opens.
+HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache \
+    "$app" </dev/null >"$tmp/out" 2>&1 &
 pid=$!
 
 # The main window: the app's visible top-level window.

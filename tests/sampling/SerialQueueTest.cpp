@@ -1,5 +1,6 @@
 #include "sampling/SerialQueue.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -10,6 +11,8 @@ using namespace vellicor;
 TEST(SerialQueue, RunsWorkInOrderOnOneLowPriorityThread) {
     std::vector<int> order;
     std::thread::id worker;
+    // The test may itself run lowered (ctest under nice): the worker is at 10 or lower still.
+    const int callerNice = ::getpriority(PRIO_PROCESS, 0);
     {
         SerialQueue queue("dev.vellicor.test");
         for (int i = 0; i < 100; ++i)
@@ -21,7 +24,7 @@ TEST(SerialQueue, RunsWorkInOrderOnOneLowPriorityThread) {
             errno = 0;
             return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
         });
-        EXPECT_EQ(nice, 10);
+        EXPECT_EQ(nice, std::max(10, callerNice));
         EXPECT_EQ(queue.sync([&] { return queue.isCurrent(); }), true);
         EXPECT_FALSE(queue.isCurrent());
         // sync from the queue itself runs in place instead of waiting for itself
@@ -35,7 +38,7 @@ TEST(SerialQueue, RunsWorkInOrderOnOneLowPriorityThread) {
     for (int i = 0; i <= 100; ++i)
         EXPECT_EQ(order[i], i);
     EXPECT_NE(worker, std::this_thread::get_id());
-    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), 0) << "only the worker thread is lowered";
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), callerNice) << "only the worker thread is lowered";
 }
 
 TEST(SerialQueue, BusyWhileWorkIsQueuedOrRunning) {
