@@ -5,9 +5,9 @@
 // the figures the rail reads where a test wants them.
 
 #include "app/AppState.h"
+#include "app/PageEnvironment.h"
 #include "support/FixedMonitor.h"
 #include "ui/kit/ThemeSource.h"
-#include "ui/pages/PageEnvironment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

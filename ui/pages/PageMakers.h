@@ -5,8 +5,8 @@
 // plain placeholder for every page not built yet; the program puts the pages of the other
 // page libraries in their place (they depend on this one, so it cannot name them).
 
+#include "app/PageEnvironment.h"
 #include "app/SidebarItem.h"
-#include "ui/pages/PageEnvironment.h"
 
 #include <cstdint>
 #include <functional>
