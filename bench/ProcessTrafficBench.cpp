@@ -1,13 +1,15 @@
-// Cost of the per-process network counters on this machine, with 200 loopback connections
-// of this process open besides the machine's own sockets:
+// Cost of the per-process network counters and listening sockets on this machine, with 200
+// loopback connections of this process open besides the machine's own sockets:
 // - steady: every socket already placed; the socket table dump and the totals only;
 // - placing: a fresh reader each time, so every socket is looked for in every process's
 //   descriptors (what happens once at start, and in part whenever new sockets appear);
 // - churn: 1,000 extra sleeping processes, and before each read a new process that has just
 //   opened a connection (a short-lived tool talking to a server), the case of a busy machine;
 //   steady with the same 1,000 processes beside it is its floor.
+// The cases with "/1" read the listening sockets too, as the five-second step does; "/0" read
+// the traffic counters alone.
 
-#include "platform/LinuxProcessTraffic.h"
+#include "platform/LinuxSocketTable.h"
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -147,48 +149,59 @@ void drain(const Listener& listener) {
     }
 }
 
+// One read of the five-second step: the traffic counters, and the listening sockets when
+// `ports`.
+void read(LinuxSocketTable& table, bool ports) {
+    benchmark::DoNotOptimize(table.counters());
+    if (ports) benchmark::DoNotOptimize(table.listening());
+}
+
 void BM_TrafficSteady(benchmark::State& state) {
     connections();
-    LinuxProcessTraffic traffic;
-    traffic.report();
-    auto links = traffic.linksRead();
+    LinuxSocketTable table;
+    read(table, state.range(0) != 0);
+    auto links = table.linksRead();
     for (auto _ : state)
-        benchmark::DoNotOptimize(traffic.report());
-    state.counters["links_read"] = static_cast<double>(traffic.linksRead() - links);
+        read(table, state.range(0) != 0);
+    state.counters["links_read"] = static_cast<double>(table.linksRead() - links);
 }
-BENCHMARK(BM_TrafficSteady)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrafficSteady)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 
 void BM_TrafficPlacingEverySocket(benchmark::State& state) {
     connections();
     double links = 0;
     for (auto _ : state) {
-        LinuxProcessTraffic traffic;
-        benchmark::DoNotOptimize(traffic.report());
-        links += static_cast<double>(traffic.linksRead());
+        LinuxSocketTable table;
+        read(table, state.range(0) != 0);
+        links += static_cast<double>(table.linksRead());
     }
-    state.counters["links_per_report"] = links / static_cast<double>(state.iterations());
+    state.counters["links_per_read"] = links / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_TrafficPlacingEverySocket)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrafficPlacingEverySocket)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 
 void BM_TrafficSteadyBeside1000Sleepers(benchmark::State& state) {
     connections();
     sleepers();
-    LinuxProcessTraffic traffic;
-    traffic.report();
-    auto links = traffic.linksRead();
+    LinuxSocketTable table;
+    read(table, state.range(0) != 0);
+    auto links = table.linksRead();
     for (auto _ : state)
-        benchmark::DoNotOptimize(traffic.report());
-    state.counters["links_read"] = static_cast<double>(traffic.linksRead() - links);
+        read(table, state.range(0) != 0);
+    state.counters["links_read"] = static_cast<double>(table.linksRead() - links);
 }
-BENCHMARK(BM_TrafficSteadyBeside1000Sleepers)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_TrafficSteadyBeside1000Sleepers)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50)
+    ->Arg(0)
+    ->Arg(1);
 
 void BM_TrafficNewConnectingProcessBeside1000Sleepers(benchmark::State& state) {
     connections();
     sleepers();
     Listener listener(64);
-    LinuxProcessTraffic traffic;
-    traffic.report();
-    auto links = traffic.linksRead();
+    LinuxSocketTable table;
+    read(table, state.range(0) != 0);
+    auto links = table.linksRead();
     pid_t child = -1;
     for (auto _ : state) {
         state.PauseTiming();
@@ -196,15 +209,17 @@ void BM_TrafficNewConnectingProcessBeside1000Sleepers(benchmark::State& state) {
         drain(listener);
         child = startConnectingProcess(listener);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(traffic.report());
+        read(table, state.range(0) != 0);
     }
     stop(child);
-    state.counters["links_per_report"] =
-        static_cast<double>(traffic.linksRead() - links) / static_cast<double>(state.iterations());
+    state.counters["links_per_read"] =
+        static_cast<double>(table.linksRead() - links) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TrafficNewConnectingProcessBeside1000Sleepers)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(50);
+    ->Iterations(50)
+    ->Arg(0)
+    ->Arg(1);
 
 } // namespace
 
