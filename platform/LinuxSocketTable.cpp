@@ -315,47 +315,54 @@ void LinuxSocketTable::scanDescriptors(std::int32_t pid,
 void LinuxSocketTable::search(std::unordered_set<std::uint64_t>& connections,
                               const std::unordered_set<std::uint64_t>& listeners) {
     Found found;
-    auto allFound = [&] { return connections.empty() && listeners.empty(); };
-    const auto handedOut = idsHandedOut();
-
-    // New connections, while few ids were handed out: those ids one by one, newest first.
     std::unordered_set<std::int32_t> tried;
-    if (listeners.empty() && handedOut && *handedOut <= idsTriedOneByOne) {
+    auto tryProcess = [&](std::int32_t pid) {
+        tried.insert(pid);
+        scanDescriptors(pid, connections, listeners, found);
+        return connections.empty() && listeners.empty();
+    };
+    auto newestFirst = [this](std::int32_t a, std::int32_t b) { return age(a) < age(b); };
+
+    std::vector<std::int32_t> holding;
+    for (const auto& [pid, totals] : totals_)
+        holding.push_back(pid);
+    for (const auto& [inode, holders] : listeners_)
+        for (const Holder& h : holders)
+            holding.push_back(h.pid);
+    std::sort(holding.begin(), holding.end());
+    holding.erase(std::unique(holding.begin(), holding.end()), holding.end());
+    std::sort(holding.begin(), holding.end(), newestFirst);
+
+    // New connections, while few ids were handed out: those ids one by one, newest first, then
+    // the processes known to hold sockets; so no process needs to be listed.
+    const auto handedOut = idsHandedOut();
+    const bool fewNew = listeners.empty() && handedOut && *handedOut <= idsTriedOneByOne;
+    if (fewNew) {
         for (std::int32_t back = 0; back < *handedOut; ++back) {
             std::int32_t pid = *lastID_ - back;
             if (pid <= 0) pid += idLimit_;
             if (!isProcess(pid)) continue; // ended already, or a thread
-            tried.insert(pid);
-            scanDescriptors(pid, connections, listeners, found);
-            if (allFound()) return;
+            if (tryProcess(pid)) return;
         }
+        for (std::int32_t pid : holding)
+            if (!tried.count(pid) && tryProcess(pid)) return;
     }
 
     std::vector<std::int32_t> listing = listProcessIDs(procFd_);
-    std::sort(listing.begin(), listing.end(),
-              [this](std::int32_t a, std::int32_t b) { return age(a) < age(b); });
-    std::unordered_set<std::int32_t> holding;
-    for (const auto& [pid, totals] : totals_)
-        holding.insert(pid);
-    for (const auto& [inode, holders] : listeners_)
-        for (const Holder& h : holders)
-            holding.insert(h.pid);
+    std::sort(listing.begin(), listing.end(), newestFirst);
     std::vector<std::int32_t> fresh, known, others;
     for (std::int32_t pid : listing) {
         if (tried.count(pid)) continue;
         if (handedOut && age(pid) < *handedOut)
             fresh.push_back(pid);
-        else if (holding.count(pid))
+        else if (std::binary_search(holding.begin(), holding.end(), pid, newestFirst))
             known.push_back(pid);
         else
             others.push_back(pid);
     }
-    for (const auto* group : {&fresh, &known, &others}) {
-        for (std::int32_t pid : *group) {
-            scanDescriptors(pid, connections, listeners, found);
-            if (allFound()) return;
-        }
-    }
+    for (const auto* group : {&fresh, &known, &others})
+        for (std::int32_t pid : *group)
+            if (tryProcess(pid)) return;
 
     for (std::uint64_t inode : connections)
         connections_[inode] = Connection{};

@@ -11,9 +11,9 @@
 // short-lived tool that has just connected), then in those already known to hold sockets (the
 // usual place of a new connection), then in the others, newest first, stopping once every new
 // connection is placed. The new processes are the ids the kernel has handed out since the
-// previous read (its last id, /proc/sys/kernel/ns_last_pid); while there are few, they are
-// tried one by one, which spares listing every process. A socket no readable process holds is
-// remembered as nobody's and not looked for again while it lives.
+// previous read (its last id, /proc/sys/kernel/ns_last_pid); while there are few, they and
+// then the known holders are tried one by one, which spares listing every process. A socket no
+// readable process holds is remembered as nobody's and not looked for again while it lives.
 //
 // A listening socket may be held by several processes (a server and the workers it forked),
 // each of which listens on the port; so a new listening socket is looked for in every process,

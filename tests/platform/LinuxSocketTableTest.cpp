@@ -306,12 +306,13 @@ TEST(LinuxSocketTable, NewConnectionsAreLookedForInNewProcessesFirst) {
     EXPECT_EQ(sockets.counters(), (TrafficByProcess{{30, {2, 2}}, {521, {5, 5}}, {500, {10, 10}}}));
     EXPECT_EQ(sockets.linksRead() - links, 1u);
 
-    // The browser opens another: the processes known to hold sockets come before the others.
+    // The browser opens another: the processes known to hold sockets (10 links) come before
+    // the others.
     tree.descriptor(500, 10, "socket:[7004]");
     table.connected->push_back(connection(7004, 1, 1));
     links = sockets.linksRead();
     EXPECT_EQ(sockets.counters(), (TrafficByProcess{{30, {2, 2}}, {521, {5, 5}}, {500, {11, 11}}}));
-    EXPECT_LE(sockets.linksRead() - links, 8u);
+    EXPECT_LE(sockets.linksRead() - links, 10u);
 
     // A quiet process connects: after the holders (10 links), the others are read newest
     // first, 419 down to 415 (12 links, then up to 4 of 415's own).
