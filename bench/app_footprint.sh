@@ -2,8 +2,8 @@
 # The app's own cost while it runs: starts the built `vellicor` with no display, fresh settings
 # (so the default 2-second interval) and a fresh data folder, lets it run for a while (60
 # seconds unless given), and reports its processor time as a share of one core, over the whole
-# run and over the part after the first 10 seconds (once start-up is done), the processor time
-# of the tools it runs (lsof, counted apart), and its peak resident memory.
+# run and over the part after the first 10 seconds (once start-up is done), beside it the share
+# of the child processes it ran and waited for (the tools), and its peak resident memory.
 #   bash bench/app_footprint.sh [seconds] [build folder]
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -28,7 +28,7 @@ ticks=$(getconf CLK_TCK)
 now() { date +%s.%N; }
 # utime + stime of the process, in clock ticks (fields 14 and 15 after the name).
 cputicks() { sed 's/.*) //' "/proc/$pid/stat" | awk '{print $12 + $13}'; }
-# cutime + cstime: the tools it ran and waited for (lsof), fields 16 and 17.
+# cutime + cstime: the child processes it ran and waited for, fields 16 and 17.
 childticks() { sed 's/.*) //' "/proc/$pid/stat" | awk '{print $14 + $15}'; }
 
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
@@ -59,8 +59,11 @@ awk -v c1="$c1" -v c2="$c2" -v k1="$k1" -v k2="$k2" -v t0="$t0" -v t1="$t1" -v t
     -v hwm="$hwm" -v threads="$threads" -v n="$processes" -v cores="$(nproc)" 'BEGIN {
     printf "vellicor, %d s at the default interval, %d processes, %d cores, %d threads\n", t2 - t0, n, cores, threads
     printf "  CPU, whole run:        %.3f %% of one core (%.2f s)\n", 100 * c2 / hz / (t2 - t0), c2 / hz
-    printf "  CPU, after start-up:   %.3f %% of one core (%.2f s over %.0f s)\n", 100 * (c2 - c1) / hz / (t2 - t1), (c2 - c1) / hz, t2 - t1
-    printf "  tools it ran (lsof):   %.3f %% of one core after start-up (%.2f s in all)\n", 100 * (k2 - k1) / hz / (t2 - t1), k2 / hz
+    own = 100 * (c2 - c1) / hz / (t2 - t1)
+    children = 100 * (k2 - k1) / hz / (t2 - t1)
+    printf "  CPU, after start-up:   %.3f %% of one core (%.2f s over %.0f s)\n", own, (c2 - c1) / hz, t2 - t1
+    printf "  with its children:     %.3f %% own + %.3f %% children = %.3f %% of one core after start-up\n", own, children, own + children
+    printf "  children, whole run:   %.2f s\n", k2 / hz
     printf "  peak resident memory:  %.1f MB (VmHWM %d kB)\n", hwm / 1024, hwm
 }'
 echo "  per thread, whole run (user s / system s):"

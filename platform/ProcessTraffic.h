@@ -1,21 +1,31 @@
 #pragma once
 
 // Per-process network counters: how many bytes each process has received and sent over its
-// TCP sockets, as the text a per-process network tool prints.
+// TCP sockets.
 
+#include <cstdint>
 #include <optional>
-#include <string>
+#include <unordered_map>
 
 namespace vellicor {
+
+// Totals since the reader first saw the process; they only grow while the process lives.
+struct TrafficCounters {
+    std::uint64_t bytesIn = 0;
+    std::uint64_t bytesOut = 0;
+    friend bool operator==(const TrafficCounters&, const TrafficCounters&) = default;
+};
+
+// By process id.
+using TrafficByProcess = std::unordered_map<std::int32_t, TrafficCounters>;
 
 class ProcessTraffic {
 public:
     virtual ~ProcessTraffic() = default;
 
-    // A header line, then one line per process: its name, ".", its id, ",", the bytes received
-    // and ",", the bytes sent, both totals in decimal. Absent when the counters cannot be read.
-    // Calls must not overlap.
-    virtual std::optional<std::string> report() = 0;
+    // Every process that holds or has held a TCP connection, with its totals. Absent when the
+    // counters cannot be read. Calls must not overlap.
+    virtual std::optional<TrafficByProcess> counters() = 0;
 };
 
 } // namespace vellicor

@@ -5,6 +5,7 @@
 #include "platform/BundleIdentity.h"
 #include "platform/FileSystem.h"
 #include "platform/LinuxProcessSignals.h"
+#include "platform/LinuxSocketTable.h"
 #include "sampling/ListSorts.h"
 #include "sampling/SamplerEngine.h"
 #include "sampling/SerialQueue.h"
@@ -61,22 +62,27 @@ template <class T> bool assignList(std::vector<T>& field, std::vector<T> value) 
 
 Monitor& Monitor::shared() {
     // Never destroyed: timers and queued results may still refer to it while the program exits.
-    static Monitor* monitor =
-        new Monitor({.engine = std::make_unique<SamplerEngine>(),
-                     .netTop = std::make_unique<NetTop>(),
-                     .processSignals = std::make_unique<LinuxProcessSignals>(),
-                     .prefs = &Prefs::shared(),
-                     .history = &HistoryStore::shared(),
-                     .appHistory = &AppHistoryStore::shared(),
-                     .alerts = &AlertEngine::shared()});
+    static Monitor* monitor = [] {
+        // One socket table for the traffic and the ports, so a socket's process is looked for
+        // once.
+        auto sockets = std::make_shared<LinuxSocketTable>();
+        return new Monitor({.engine = std::make_unique<SamplerEngine>(),
+                            .netTop = std::make_unique<NetTop>(sockets),
+                            .listeningSockets = sockets,
+                            .processSignals = std::make_unique<LinuxProcessSignals>(),
+                            .prefs = &Prefs::shared(),
+                            .history = &HistoryStore::shared(),
+                            .appHistory = &AppHistoryStore::shared(),
+                            .alerts = &AlertEngine::shared()});
+    }();
     return *monitor;
 }
 
 Monitor::Monitor(Parts parts)
     : snapshot_(Snapshot::empty()), engine_(std::move(parts.engine)),
-      netTop_(std::move(parts.netTop)), signals_(std::move(parts.processSignals)),
-      prefs_(*parts.prefs), probes_(parts.probes), history_(parts.history),
-      appHistory_(parts.appHistory), alerts_(parts.alerts),
+      netTop_(std::move(parts.netTop)), listeningSockets_(std::move(parts.listeningSockets)),
+      signals_(std::move(parts.processSignals)), prefs_(*parts.prefs), probes_(parts.probes),
+      history_(parts.history), appHistory_(parts.appHistory), alerts_(parts.alerts),
       slowQueue_(std::make_unique<SerialQueue>(std::string(bundleIdentifierPrefix) + ".slow")) {}
 
 Monitor::~Monitor() {
@@ -200,7 +206,7 @@ void Monitor::refreshShared(bool perAppNetwork, Snapshot snapshot) {
             engine.processes().networkRates = std::move(rates);
         });
     }
-    auto ports = listeningPorts(cpuByProcess(snapshot.processes), probes_);
+    auto ports = listeningPorts(cpuByProcess(snapshot.processes), *listeningSockets_, probes_);
     auto agents = agentSessions(snapshot.processes, probes_);
     writeShared(std::move(snapshot), ports, agents);
     // The file first, then the Monitor's own lists.

@@ -36,6 +36,7 @@ namespace vellicor {
 class AlertEngine;
 class AppHistoryStore;
 class HistoryStore;
+class ListeningSockets;
 class NetTop;
 class Prefs;
 class ProcessSignals;
@@ -45,13 +46,14 @@ class SerialQueue;
 class Monitor : public QObject {
     Q_OBJECT
 public:
-    // What a Monitor works with. The app's own are this machine's engine and per-app network
-    // sampler, Linux signals, the shared settings, histories and alert engine, and the probes'
-    // view of this machine; tests hand in fakes, and leave out the histories and alerts they
-    // do not look at.
+    // What a Monitor works with. The app's own are this machine's engine, per-app network
+    // sampler and listening sockets (one socket table for both), Linux signals, the shared
+    // settings, histories and alert engine, and the probes' view of this machine; tests hand in
+    // fakes, and leave out the histories and alerts they do not look at.
     struct Parts {
         std::unique_ptr<SamplerEngine> engine;
-        std::unique_ptr<NetTop> netTop; // used by the five-second step alone
+        std::unique_ptr<NetTop> netTop;                     // used by the five-second step alone
+        std::shared_ptr<ListeningSockets> listeningSockets; // the same
         std::unique_ptr<ProcessSignals> processSignals;
         Prefs* prefs = nullptr; // the settings read for the interval and the five-second step
         ProbeContext probes;    // where the ports and agents probes look
@@ -174,6 +176,7 @@ private:
 
     std::unique_ptr<SamplerEngine> engine_;
     std::unique_ptr<NetTop> netTop_;
+    std::shared_ptr<ListeningSockets> listeningSockets_;
     std::unique_ptr<ProcessSignals> signals_;
     Prefs& prefs_;
     ProbeContext probes_;

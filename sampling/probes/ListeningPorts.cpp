@@ -1,19 +1,16 @@
 #include "sampling/probes/ListeningPorts.h"
 
+#include "model/Text.h"
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 namespace vellicor {
 
 namespace {
-
-const std::string lsofProgram = "/usr/sbin/lsof";
-// Numeric addresses and ports, TCP sockets in the LISTEN state only, and the process id,
-// command and name fields.
-const std::vector<std::string> lsofArguments = {"-nP", "-iTCP", "-sTCP:LISTEN", "-Fpcn"};
-constexpr double lsofTimeout = 8;
 
 // Entries that mark a project folder, in the order tested.
 constexpr std::array<std::string_view, 7> projectMarkers = {
@@ -21,6 +18,14 @@ constexpr std::array<std::string_view, 7> projectMarkers = {
 
 constexpr double idleBelow = 0.5; // percent of one core
 constexpr int foldersExamined = 6;
+
+// The address as a listing of open files writes it: IPv6 in brackets, and the wildcard
+// address of either family as every interface.
+std::string addressOf(const ListeningSocket& socket) {
+    if (socket.address == "0.0.0.0" || socket.address == "::") return "all interfaces";
+    if (socket.ipv6) return "[" + socket.address + "]";
+    return socket.address;
+}
 
 std::string withoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/')
@@ -109,49 +114,25 @@ void sortListeningPorts(std::vector<ListeningPort>& ports) {
     std::stable_sort(ports.begin(), ports.end(), listeningPortPrecedes);
 }
 
-std::optional<std::size_t> lastIndexOfCharacter(std::string_view text, char character) {
-    size_t at = text.rfind(character);
-    if (at == std::string_view::npos) return std::nullopt;
-    return at;
-}
-
-std::vector<ListeningPort> listeningPorts(const CPUByProcess& cpu, const ProbeContext& context) {
+std::vector<ListeningPort> listeningPorts(const CPUByProcess& cpu, ListeningSockets& sockets,
+                                          const ProbeContext& context) {
     std::vector<ListeningPort> ports;
-    auto output = Proc::run(lsofProgram, lsofArguments, lsofTimeout, context.tools);
-    if (!output) return ports;
+    std::set<std::pair<std::int32_t, std::uint16_t>> seen;
+    for (const ListeningSocket& socket : sockets.listening()) {
+        // A process that listens on one port over IPv4 and IPv6 gives one record, with the
+        // address of its first socket.
+        if (seen.count({socket.pid, socket.port})) continue;
+        if (isSystemProcess(socket.pid, context)) continue;
+        seen.insert({socket.pid, socket.port});
 
-    std::int32_t pid = 0;
-    std::string command;
-    std::set<std::string> seen;
-    for (std::string_view line : nonEmptyLines(*output)) {
-        char tag = line[0];
-        std::string_view value = line.substr(1);
-        if (tag == 'p') {
-            pid = parseInt32(value).value_or(0);
-        } else if (tag == 'c') {
-            command = std::string(value);
-        } else if (tag == 'n') {
-            auto colon = lastIndexOfCharacter(value, ':');
-            if (!colon) continue;
-            auto port = parseInt64(value.substr(*colon + 1));
-            if (!port) continue;
-            std::string key = std::to_string(pid) + ":" + std::to_string(*port);
-            if (seen.count(key)) continue;
-            // No process has an id of 0 or below (such a socket came before any process
-            // line); its path cannot be read, so it would count as the system's anyway.
-            if (pid <= 0 || isSystemProcess(pid, context)) continue;
-            seen.insert(key);
-
-            std::string address(value.substr(0, *colon));
-            if (address == "*") address = "all interfaces";
-            auto directory = Proc::cwd(pid, context.processes);
-            std::optional<std::string> project;
-            if (directory) project = projectName(*directory, context.home);
-            auto found = cpu.find(pid);
-            double used = found == cpu.end() ? 0 : found->second;
-            ports.push_back(ListeningPort{pid, *port, std::move(address), command, directory,
-                                          std::move(project), used < idleBelow});
-        }
+        auto directory = Proc::cwd(socket.pid, context.processes);
+        std::optional<std::string> project;
+        if (directory) project = projectName(*directory, context.home);
+        auto found = cpu.find(socket.pid);
+        double used = found == cpu.end() ? 0 : found->second;
+        ports.push_back(ListeningPort{socket.pid, socket.port, addressOf(socket),
+                                      sanitizeUtf8(socket.command), directory, std::move(project),
+                                      used < idleBelow});
     }
     sortListeningPorts(ports);
     return ports;

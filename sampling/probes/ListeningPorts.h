@@ -1,17 +1,16 @@
 #pragma once
 
 // Which of the user's programs listen on a TCP port, in which project folder each runs and
-// whether it is doing anything. One lsof run per call; no state between calls. Runs off the
-// main thread (it blocks while lsof runs, up to its time-out).
+// whether it is doing anything. One read of the listening sockets per call; no state between
+// calls. Runs off the main thread (it reads working folders and looks for project markers).
 
 #include "model/SharedSnapshot.h"
+#include "platform/ListeningSockets.h"
 #include "sampling/probes/ProbeContext.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -23,9 +22,9 @@ using CPUByProcess = std::unordered_map<std::int32_t, double>;
 // The CPU of each process of a snapshot's list; the first entry of a pid wins.
 CPUByProcess cpuByProcess(const std::vector<ProcessUsage>& processes);
 
-// The listening TCP ports of the user's own, non-system processes, sorted. A process missing
-// from `cpu` counts as idle. Empty when lsof gives nothing.
-std::vector<ListeningPort> listeningPorts(const CPUByProcess& cpu,
+// The listening TCP ports of the user's own, non-system processes, read from `sockets`,
+// sorted. A process missing from `cpu` counts as idle. Empty when no socket is read.
+std::vector<ListeningPort> listeningPorts(const CPUByProcess& cpu, ListeningSockets& sockets,
                                           const ProbeContext& context = {});
 
 // Executable path prefixes that mark a process as the system's, in the order tested.
@@ -44,7 +43,5 @@ std::optional<std::string> projectName(const std::string& directory);
 // port.
 bool listeningPortPrecedes(const ListeningPort& a, const ListeningPort& b);
 void sortListeningPorts(std::vector<ListeningPort>& ports);
-
-std::optional<std::size_t> lastIndexOfCharacter(std::string_view text, char character);
 
 } // namespace vellicor

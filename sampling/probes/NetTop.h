@@ -15,21 +15,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <unordered_map>
-#include <utility>
 
 namespace vellicor {
 
 class NetTop {
 public:
-    using Counters = std::unordered_map<std::int32_t, std::pair<std::uint64_t, std::uint64_t>>;
     using Rates = std::unordered_map<std::int32_t, NetworkRate>;
 
     // Reads this machine's TCP sockets.
     NetTop();
-    // Reads `traffic` (which must outlive this) with `clock` as the wall clock.
-    explicit NetTop(ProcessTraffic& traffic, std::function<Time()> clock = now);
+    // Reads `traffic` with `clock` as the wall clock.
+    explicit NetTop(std::shared_ptr<ProcessTraffic> traffic, std::function<Time()> clock = now);
     ~NetTop();
     NetTop(const NetTop&) = delete;
     NetTop& operator=(const NetTop&) = delete;
@@ -38,18 +35,13 @@ public:
     // first such call and when the counters cannot be read (the previous ones are then kept).
     Rates sample();
 
-    // The counters of a report: a header line, then "name.pid,in,out" lines; lines that do not
-    // have that form are skipped, and a later line of a pid replaces an earlier one.
-    static Counters parseCounters(std::string_view output);
-
     // Rates never divide by less than this, in seconds.
     static constexpr double shortestInterval = 0.5;
 
 private:
-    std::unique_ptr<ProcessTraffic> owned_;
-    ProcessTraffic& traffic_;
+    std::shared_ptr<ProcessTraffic> traffic_;
     std::function<Time()> clock_;
-    Counters previous_;
+    TrafficByProcess previous_;
     std::optional<Time> previousTime_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Per-process network counters held in memory: each report runs `during` (when set), then
-// gives `text` and is counted.
+// Per-process network counters held in memory: each read runs `during` (when set), then
+// gives `table` and is counted.
 
 #include "platform/ProcessTraffic.h"
 
@@ -12,14 +12,14 @@ namespace vellicor {
 
 class FakeProcessTraffic final : public ProcessTraffic {
 public:
-    std::optional<std::string> text;
+    std::optional<TrafficByProcess> table;
     std::function<void()> during;
-    std::atomic<int> reports{0};
+    std::atomic<int> reads{0};
 
-    std::optional<std::string> report() override {
+    std::optional<TrafficByProcess> counters() override {
         if (during) during();
-        ++reports;
-        return text;
+        ++reads;
+        return table;
     }
 };
 

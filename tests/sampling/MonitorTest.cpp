@@ -3,6 +3,7 @@
 #include "fakes/FakeBlockStorage.h"
 #include "fakes/FakeGraphicsAccelerators.h"
 #include "fakes/FakeInstalledApps.h"
+#include "fakes/FakeListeningSockets.h"
 #include "fakes/FakeMemoryCounters.h"
 #include "fakes/FakeNamedKernelValues.h"
 #include "fakes/FakeNetworkInterfaces.h"
@@ -94,7 +95,8 @@ struct Rig {
     CountingSource source;
     FakeInstalledApps apps;
     FakeSettingsStore store;
-    FakeProcessTraffic traffic;
+    std::shared_ptr<FakeProcessTraffic> traffic = std::make_shared<FakeProcessTraffic>();
+    std::shared_ptr<FakeListeningSockets> sockets = std::make_shared<FakeListeningSockets>();
     std::atomic<std::int64_t> netSeconds{1'700'000'000};
     FakeProcessSource probeProcesses;
     FakeToolLauncher tools;
@@ -136,6 +138,7 @@ struct Rig {
             traffic, [this] { return Time{} + std::chrono::seconds(netSeconds.load()); });
         Monitor::Parts parts{.engine = std::make_unique<SamplerEngine>(std::move(c)),
                              .netTop = std::move(netTop),
+                             .listeningSockets = sockets,
                              .processSignals = std::move(fakeSignals),
                              .prefs = prefs.get(),
                              .probes = ProbeContext{probeProcesses, tools, "/home/dev", 501}};
@@ -478,23 +481,23 @@ TEST(Monitor, FiveSecondStepHandsPerAppNetworkRatesToTheNextSamples) {
         return s.apps.empty() ? std::pair{-1.0, -1.0}
                               : std::pair{s.apps[0].netIn, s.apps[0].netOut};
     };
-    rig.traffic.text = "time,bytes_in,bytes_out\ntool.10,1000,2000\n";
+    rig.traffic->table = TrafficByProcess{{10, {1000, 2000}}};
     rig.step(); // the first counters give no rates yet
     rig.netSeconds += 5;
-    rig.traffic.text = "time,bytes_in,bytes_out\ntool.10,6000,12000\n";
+    rig.traffic->table = TrafficByProcess{{10, {6000, 12000}}};
     rig.step();
-    EXPECT_EQ(rig.traffic.reports, 2);
+    EXPECT_EQ(rig.traffic->reads, 2);
     EXPECT_EQ(netOf(rig.sample()), (std::pair{1000.0, 2000.0}));
 
     // Switched off: no counters are read and the last rates stay in use.
     rig.prefs->setPerAppNetwork(false);
     rig.step();
-    EXPECT_EQ(rig.traffic.reports, 2);
+    EXPECT_EQ(rig.traffic->reads, 2);
     EXPECT_EQ(netOf(rig.sample()), (std::pair{1000.0, 2000.0}));
 
     // Switched on again, the counters cannot be read: the empty rates replace the old ones.
     rig.prefs->setPerAppNetwork(true);
-    rig.traffic.text.reset();
+    rig.traffic->table.reset();
     rig.step();
     EXPECT_EQ(netOf(rig.sample()), (std::pair{0.0, 0.0}));
 }
@@ -504,7 +507,7 @@ TEST(Monitor, FiveSecondStepSkipsFiringsWhileAStepStillRuns) {
     std::promise<void> release;
     std::shared_future<void> held = release.get_future().share();
     std::atomic<int> entered{0};
-    rig.traffic.during = [&] {
+    rig.traffic->during = [&] {
         ++entered;
         held.wait();
     };
@@ -514,11 +517,11 @@ TEST(Monitor, FiveSecondStepSkipsFiringsWhileAStepStillRuns) {
     rig.monitor->slowTick();
     release.set_value();
     ASSERT_TRUE(waitFor([&] { return !rig.monitor->slowStepRunning(); }));
-    EXPECT_EQ(rig.traffic.reports, 1);
+    EXPECT_EQ(rig.traffic->reads, 1);
 
-    rig.traffic.during = nullptr;
+    rig.traffic->during = nullptr;
     rig.step(); // done: the next firing runs
-    EXPECT_EQ(rig.traffic.reports, 2);
+    EXPECT_EQ(rig.traffic->reads, 2);
 }
 
 TEST(Monitor, FiveSecondStepPublishesListeningPortsAfterWritingThemToTheFile) {
@@ -528,8 +531,8 @@ TEST(Monitor, FiveSecondStepPublishesListeningPortsAfterWritingThemToTheFile) {
     server.path = "/home/dev/.local/bin/node";
     server.cwd = "/home/dev/web";
     rig.probeProcesses.add(10, server);
+    rig.sockets->sockets = {{10, "node", true, "::", 5173}};
     rig.tools.executables = {"/usr/sbin/lsof", "/usr/bin/lsof"};
-    rig.tools.output = "p10\ncnode\nn*:5173\n";
     Snapshot s = Snapshot::empty();
     ProcessUsage busy;
     busy.pid = 10;
@@ -550,6 +553,7 @@ TEST(Monitor, FiveSecondStepPublishesListeningPortsAfterWritingThemToTheFile) {
         decodeJson<SharedSnapshot>(readFile(sharedFolderURL() / "snapshot.json").value_or(""));
     ASSERT_TRUE(shared);
     EXPECT_EQ(shared->ports, rig.monitor->ports());
+    EXPECT_TRUE(rig.tools.calls.empty()) << "the step waits for no tool";
 
     rig.step(); // the same ports again: nothing to tell
     EXPECT_EQ(changes, 1);

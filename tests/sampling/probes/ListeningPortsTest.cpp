@@ -1,8 +1,8 @@
 #include "sampling/probes/ListeningPorts.h"
 
+#include "fakes/FakeListeningSockets.h"
 #include "fakes/FakeProcessSource.h"
 #include "fakes/FakeToolLauncher.h"
-#include "platform/FileSystem.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -12,12 +12,6 @@ using namespace vellicor;
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path tools = fs::path(VELLICOR_FIXTURES) / "tools";
-
-std::string fixture(const std::string& name) {
-    return readFile(tools / name).value_or("<missing fixture>");
-}
 
 // A home folder in a temporary place, with folders and project markers made on demand.
 struct Home {
@@ -62,7 +56,7 @@ ListeningPort port(std::int32_t pid, std::int64_t number, std::string address, s
 
 } // namespace
 
-TEST(ListeningPorts, ParsesLsofOutput) {
+TEST(ListeningPorts, UsersOwnListenersWithTheirProjects) {
     Home home;
     home.marker("code/shop/.git");
     std::string shopSrc = home.folder("code/shop/web/src");
@@ -74,60 +68,42 @@ TEST(ListeningPorts, ParsesLsofOutput) {
     source.add(313, process("/usr/lib/systemd/systemd-resolved", "/"));
     source.add(888, process("/opt/web/bin/web", home.root.string()));
     source.add(889, process("/opt/web/bin/web", std::nullopt));
-    // 900 is listed by lsof but its executable cannot be read.
+    // 900 holds a socket but its executable cannot be read.
 
+    FakeListeningSockets sockets;
+    sockets.sockets = {
+        {313, "systemd-resolve", false, "127.0.0.53", 53},
+        {501, "node", false, "0.0.0.0", 3000},
+        {501, "node", true, "::", 3000},
+        {612, "python3.11", false, "127.0.0.1", 5432},
+        {612, "python3.11", true, "::1", 5432},
+        {612, "python3.11", true, "::1", 8080},
+        {700, "rootd", false, "0.0.0.0", 22},
+        {888, "web", true, "::", 9000},
+        {889, "web", true, "::", 9000},
+        {900, "gone", false, "0.0.0.0", 6000},
+        {612, "bad\xff", false, "192.168.1.20", 9229},
+    };
     const CPUByProcess cpu = {{501, 0.49}, {612, 0.5}, {888, 3}, {313, 0}};
-    struct Case {
-        const char* file;
-        std::vector<ListeningPort> expected;
-    };
-    const Case cases[] = {
-        {"lsof-listen.txt",
-         {
-             // the same port twice in one process set gives one record
-             port(501, 3000, "all interfaces", "node", shopSrc, "shop", true),
-             // IPv4 and IPv6 on one port: one record with the address printed first
-             port(612, 5432, "127.0.0.1", "python3.11", "/", std::nullopt, false),
-             port(612, 8080, "[::1]", "python3.11", "/", std::nullopt, false),
-             // the same port under two processes gives two records, in lsof's order
-             port(888, 9000, "all interfaces", "web", home.root.string(), std::nullopt, false),
-             port(889, 9000, "all interfaces", "web", std::nullopt, std::nullopt, true),
-         }},
-        {"lsof-listen-bad.txt",
-         {
-             // Names without a port, ports that are not numbers, and sockets under a
-             // process id that is not a positive number give nothing; a "p" line keeps the
-             // command of the set before it.
-             port(501, 4000, "all interfaces", "node", shopSrc, "shop", true),
-             port(501, 4005, "[::]", "node", shopSrc, "shop", true),
-         }},
-        {"docker-stats-errors.txt", {}},
-    };
-    for (const auto& c : cases) {
-        FakeToolLauncher launcher;
-        launcher.executables.insert("/usr/bin/lsof");
-        launcher.output = fixture(c.file);
-        ProbeContext context{source, launcher, home.root.string(), 501};
-        EXPECT_EQ(listeningPorts(cpu, context), c.expected) << c.file;
-        ASSERT_EQ(launcher.calls.size(), 1u);
-        EXPECT_EQ(launcher.calls[0].path, "/usr/bin/lsof");
-        EXPECT_EQ(launcher.calls[0].arguments,
-                  (std::vector<std::string>{"-nP", "-iTCP", "-sTCP:LISTEN", "-Fpcn"}));
-        EXPECT_EQ(launcher.calls[0].timeout, std::chrono::seconds(8));
-    }
-}
+    FakeToolLauncher tools;
+    tools.executables = {"/usr/sbin/lsof", "/usr/bin/lsof"};
+    ProbeContext context{source, tools, home.root.string(), 501};
+    EXPECT_EQ(listeningPorts(cpu, sockets, context),
+              (std::vector<ListeningPort>{
+                  // IPv4 and IPv6 on one port of one process: one record with the first address
+                  port(501, 3000, "all interfaces", "node", shopSrc, "shop", true),
+                  port(612, 5432, "127.0.0.1", "python3.11", "/", std::nullopt, false),
+                  port(612, 8080, "[::1]", "python3.11", "/", std::nullopt, false),
+                  // the same port under two processes gives two records, in the reader's order
+                  port(888, 9000, "all interfaces", "web", home.root.string(), std::nullopt, false),
+                  port(889, 9000, "all interfaces", "web", std::nullopt, std::nullopt, true),
+                  // names are shown as text, whatever bytes they hold
+                  port(612, 9229, "192.168.1.20", "bad\xef\xbf\xbd", "/", std::nullopt, false),
+              }));
+    EXPECT_TRUE(tools.calls.empty()) << "no tool runs";
 
-TEST(ListeningPorts, NoLsofOrNoOutputGivesNoPorts) {
-    FakeProcessSource source;
-    source.add(501, process("/usr/local/bin/node", "/"));
-    FakeToolLauncher missing;
-    EXPECT_TRUE(listeningPorts({}, ProbeContext{source, missing, "/home/u", 501}).empty());
-    EXPECT_TRUE(missing.calls.empty());
-
-    FakeToolLauncher timedOut;
-    timedOut.executables.insert("/usr/bin/lsof");
-    timedOut.output.reset();
-    EXPECT_TRUE(listeningPorts({}, ProbeContext{source, timedOut, "/home/u", 501}).empty());
+    sockets.sockets.clear();
+    EXPECT_TRUE(listeningPorts(cpu, sockets, context).empty());
 }
 
 TEST(ListeningPorts, SystemProcessesByExecutablePath) {
@@ -217,7 +193,4 @@ TEST(ListeningPorts, CPUOfTheFirstEntryOfAPidCounts) {
     EXPECT_EQ(cpu.size(), 2u);
     EXPECT_EQ(cpu.at(7), 0.1);
     EXPECT_EQ(cpu.at(8), 2);
-
-    EXPECT_EQ(lastIndexOfCharacter("[::1]:8080", ':'), 5u);
-    EXPECT_EQ(lastIndexOfCharacter("nocolon", ':'), std::nullopt);
 }

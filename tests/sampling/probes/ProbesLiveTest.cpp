@@ -1,5 +1,6 @@
 // The probes on this machine's real processes, sockets and tools.
 
+#include "platform/LinuxSocketTable.h"
 #include "sampling/collectors/ProcessCollector.h"
 #include "sampling/probes/AgentSessions.h"
 #include "sampling/probes/ListeningPorts.h"
@@ -105,7 +106,7 @@ template <typename Condition> bool eventually(Condition condition) {
 } // namespace
 
 TEST(ProbesLive, WebServerInAProjectIsAnIdlePortWithTheProjectsName) {
-    if (!Proc::which("lsof") || ::access(python, X_OK) != 0) GTEST_SKIP() << "needs lsof, python3";
+    if (::access(python, X_OK) != 0) GTEST_SKIP() << "needs python3";
     TempFolder temp("ports");
     fs::create_directories(temp.root / "shop" / ".git");
     fs::path folder = temp.root / "shop" / "web" / "src";
@@ -117,7 +118,8 @@ TEST(ProbesLive, WebServerInAProjectIsAnIdlePortWithTheProjectsName) {
                  {python, "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1"});
     ASSERT_TRUE(eventually([&] { return connects(port); }));
 
-    auto ports = listeningPorts({});
+    LinuxSocketTable sockets;
+    auto ports = listeningPorts({}, sockets);
     auto found = std::find_if(ports.begin(), ports.end(), [&](const ListeningPort& p) {
         return p.pid == server.pid && p.port == port;
     });
