@@ -9,7 +9,6 @@
 #include "fakes/FakeGraphicsAccelerators.h"
 #include "fakes/FakeInstalledApps.h"
 #include "fakes/FakeMemoryCounters.h"
-#include "fakes/FakeNamedKernelValues.h"
 #include "fakes/FakeNetworkInterfaces.h"
 #include "fakes/FakePowerSources.h"
 #include "fakes/FakeProcessSource.h"
@@ -37,10 +36,8 @@ public:
 
     FixedMonitor() {
         SamplerEngine::Collectors c;
-        FakeNamedKernelValues values;
-        c.cpu = std::make_unique<CPUCollector>(std::make_unique<FakeProcessorCounters>(), values);
-        c.memory = std::make_unique<MemoryCollector>(1000, std::make_unique<FakeMemoryCounters>(),
-                                                     std::make_unique<FakeNamedKernelValues>());
+        c.cpu = std::make_unique<CPUCollector>(std::make_unique<FakeProcessorCounters>());
+        c.memory = std::make_unique<MemoryCollector>(1000, std::make_unique<FakeMemoryCounters>());
         c.disk = std::make_unique<DiskCollector>(std::make_unique<FakeBlockStorage>());
         c.network = std::make_unique<NetworkCollector>(std::make_unique<FakeNetworkInterfaces>());
         c.gpu = std::make_unique<GPUCollector>(std::make_unique<FakeGraphicsAccelerators>());
