@@ -41,9 +41,7 @@ public:
         c.disk = std::make_unique<DiskCollector>(std::make_unique<FakeBlockStorage>());
         c.network = std::make_unique<NetworkCollector>(std::make_unique<FakeNetworkInterfaces>());
         c.gpu = std::make_unique<GPUCollector>(std::make_unique<FakeGraphicsAccelerators>());
-        auto power = std::make_unique<FakePowerSources>();
-        power->battery = false;
-        c.battery = std::make_unique<BatteryCollector>(std::move(power));
+        c.battery = std::make_unique<BatteryCollector>(std::make_unique<FakePowerSources>());
         c.makeSensors = [] {
             return std::make_unique<SensorCollector>(nullptr, std::make_unique<FakeSensorSource>(),
                                                      std::make_unique<FakeThermalState>());
