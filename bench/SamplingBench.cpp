@@ -11,7 +11,6 @@
 #include "sampling/collectors/NetworkCollector.h"
 #include "sampling/collectors/ProcessCollector.h"
 #include "sampling/collectors/SensorCollector.h"
-#include "sampling/collectors/Sysctl.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +19,8 @@ using namespace vellicor;
 namespace {
 
 std::uint64_t physicalMemory() {
-    return std::uint64_t(sysctlInt("hw.memsize").value_or(0));
+    auto meminfo = LinuxMemoryCounters().meminfo();
+    return meminfo ? meminfo->memTotal : 0;
 }
 
 template <class Collector> void sampleEach(benchmark::State& state, Collector& collector) {

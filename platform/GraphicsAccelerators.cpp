@@ -8,14 +8,12 @@
 
 namespace vellicor {
 
-using nlohmann::json;
-
 std::vector<std::string> nvidiaSmiArguments() {
     return {"--query-gpu=name,utilization.gpu,memory.used", "--format=csv,noheader,nounits"};
 }
 
-std::vector<json> parseNvidiaSmi(std::string_view output) {
-    std::vector<json> devices;
+std::vector<GraphicsDevice> parseNvidiaSmi(std::string_view output) {
+    std::vector<GraphicsDevice> devices;
     for (std::string_view line : splitLines(output)) {
         line = trim(line);
         if (line.empty()) continue;
@@ -24,14 +22,14 @@ std::vector<json> parseNvidiaSmi(std::string_view output) {
         if (last == std::string_view::npos) continue;
         auto middle = line.rfind(',', last == 0 ? 0 : last - 1);
         if (middle == std::string_view::npos || middle == last) continue;
-        auto name = trim(line.substr(0, middle));
-        auto util = parseSigned(trim(line.substr(middle + 1, last - middle - 1)));
-        auto mib = parseUnsigned(trim(line.substr(last + 1)));
-        json stats = json::object();
-        if (util) stats["Device Utilization %"] = *util;
-        if (mib) stats["vramUsedBytes"] = *mib * 1024 * 1024;
-        json device = {{"IOClass", "nvidia"}, {"PerformanceStatistics", stats}};
-        if (!name.empty()) device["model"] = sanitizeUtf8(name);
+        GraphicsDevice device;
+        device.driver = "nvidia";
+        if (auto name = trim(line.substr(0, middle)); !name.empty())
+            device.name = sanitizeUtf8(name);
+        GraphicsLoad load;
+        load.busyPercent = parseSigned(trim(line.substr(middle + 1, last - middle - 1)));
+        if (auto mib = parseUnsigned(trim(line.substr(last + 1)))) load.vramUsed = *mib << 20;
+        device.load = load;
         devices.push_back(std::move(device));
     }
     return devices;
@@ -40,8 +38,8 @@ std::vector<json> parseNvidiaSmi(std::string_view output) {
 LinuxGraphicsAccelerators::LinuxGraphicsAccelerators(std::filesystem::path root, ToolRunner tools)
     : root_(std::move(root)), tools_(std::move(tools)) {}
 
-std::optional<std::vector<json>> LinuxGraphicsAccelerators::accelerators() {
-    std::vector<json> devices;
+std::vector<GraphicsDevice> LinuxGraphicsAccelerators::devices() {
+    std::vector<GraphicsDevice> devices;
     const auto drm = root_ / "sys/class/drm";
     std::vector<std::pair<unsigned, std::string>> cards;
     for (const auto& name : listFolder(drm)) {
@@ -51,26 +49,24 @@ std::optional<std::vector<json>> LinuxGraphicsAccelerators::accelerators() {
     }
     std::sort(cards.begin(), cards.end());
     for (const auto& [n, card] : cards) {
-        const auto device = drm / card / "device";
-        json properties = json::object();
-        if (auto model = readFirstLine(device / "product_name")) {
-            auto text = trim(*model);
-            if (!text.empty()) properties["model"] = sanitizeUtf8(text);
-        }
-        if (auto driver = readLink(device / "driver")) {
+        const auto folder = drm / card / "device";
+        GraphicsDevice device;
+        if (auto model = readFirstLine(folder / "product_name"))
+            if (auto text = trim(*model); !text.empty()) device.name = sanitizeUtf8(text);
+        if (auto driver = readLink(folder / "driver")) {
             auto slash = driver->rfind('/');
-            properties["IOClass"] =
+            device.driver =
                 sanitizeUtf8(slash == std::string::npos ? *driver : driver->substr(slash + 1));
         }
-        if (auto busy = readFirstLine(device / "gpu_busy_percent")) {
+        if (auto busy = readFirstLine(folder / "gpu_busy_percent")) {
             if (auto percent = parseSigned(trim(*busy))) {
-                json stats = {{"Device Utilization %", *percent}};
-                if (auto vram = readFirstLine(device / "mem_info_vram_used"))
-                    if (auto bytes = parseUnsigned(trim(*vram))) stats["vramUsedBytes"] = *bytes;
-                properties["PerformanceStatistics"] = std::move(stats);
+                GraphicsLoad load{percent, std::nullopt};
+                if (auto vram = readFirstLine(folder / "mem_info_vram_used"))
+                    load.vramUsed = parseUnsigned(trim(*vram));
+                device.load = load;
             }
         }
-        devices.push_back(std::move(properties));
+        devices.push_back(std::move(device));
     }
 
     // nvidia-smi takes tens of milliseconds; run it only while the driver lists a GPU.

@@ -1,5 +1,6 @@
 #include "platform/ProcessorCounters.h"
 
+#include "model/Text.h"
 #include "platform/FileSystem.h"
 #include "platform/TextFields.h"
 
@@ -8,8 +9,8 @@
 
 namespace vellicor {
 
-std::vector<std::pair<int, CoreTicks>> parseProcStatCores(std::string_view text) {
-    std::vector<std::pair<int, CoreTicks>> cores;
+std::vector<std::pair<int, CoreTimes>> parseProcStatCores(std::string_view text) {
+    std::vector<std::pair<int, CoreTimes>> cores;
     for (std::string_view line : splitLines(text)) {
         auto words = splitWords(line);
         if (words.empty() || words[0].size() < 4 || !words[0].starts_with("cpu")) continue;
@@ -19,11 +20,15 @@ std::vector<std::pair<int, CoreTicks>> parseProcStatCores(std::string_view text)
             if (i >= words.size()) return 0;
             return parseUnsigned(words[i]).value_or(0);
         };
-        CoreTicks t;
+        CoreTimes t;
         t.user = at(1);
         t.nice = at(2);
-        t.system = at(3) + at(6) + at(7) + at(8);
-        t.idle = at(4) + at(5);
+        t.system = at(3);
+        t.idle = at(4);
+        t.iowait = at(5);
+        t.irq = at(6);
+        t.softirq = at(7);
+        t.steal = at(8);
         cores.emplace_back(static_cast<int>(*index), t);
     }
     return cores;
@@ -39,6 +44,14 @@ std::optional<std::array<double, 3>> parseLoadAverages(std::string_view text) {
         loads[i] = *v;
     }
     return loads;
+}
+
+std::optional<std::string> cpuBrandFromCpuinfo(std::string_view cpuinfo) {
+    for (std::string_view key : {"model name", "Model", "Hardware"}) {
+        auto v = keyedValue(cpuinfo, key);
+        if (v && !v->empty()) return sanitizeUtf8(*v);
+    }
+    return std::nullopt;
 }
 
 std::vector<int> parseCpuList(std::string_view text) {
@@ -87,22 +100,42 @@ CoreKinds readCoreKinds(const std::filesystem::path& root) {
 }
 
 LinuxProcessorCounters::LinuxProcessorCounters(std::filesystem::path root)
-    : root_(std::move(root)), efficiency_(readCoreKinds(root_).efficiency) {}
+    : root_(std::move(root)), kinds_(readCoreKinds(root_)) {}
 
-std::optional<std::vector<CoreTicks>> LinuxProcessorCounters::coreTicks() {
+ProcessorIdentity LinuxProcessorCounters::identity() {
+    ProcessorIdentity id;
+    if (auto info = readFile(root_ / "proc/cpuinfo", 4 << 20))
+        id.brand = cpuBrandFromCpuinfo(*info);
+    if (!id.brand) {
+        // ARM boards without a name in cpuinfo: the device tree's model, a zero-terminated text.
+        if (auto model = readFile(root_ / "proc/device-tree/model", 4096)) {
+            std::string_view text(*model);
+            text = trim(text.substr(0, text.find('\0')));
+            if (!text.empty()) id.brand = sanitizeUtf8(text);
+        }
+    }
+    if (!kinds_.performance.empty()) {
+        id.performanceCores = static_cast<int>(kinds_.performance.size());
+        id.efficiencyCores = static_cast<int>(kinds_.efficiency.size());
+    }
+    return id;
+}
+
+std::optional<std::vector<CoreTimes>> LinuxProcessorCounters::coreTimes() {
     auto text = readFile(root_ / "proc/stat", 1 << 20);
     if (!text) return std::nullopt;
     auto cores = parseProcStatCores(*text);
     if (cores.empty()) return std::nullopt;
     // Efficiency cores first, each kind in kernel order: the order the per-core lists show.
+    const auto& efficiency = kinds_.efficiency;
     std::stable_partition(cores.begin(), cores.end(), [&](const auto& c) {
-        return std::find(efficiency_.begin(), efficiency_.end(), c.first) != efficiency_.end();
+        return std::find(efficiency.begin(), efficiency.end(), c.first) != efficiency.end();
     });
-    std::vector<CoreTicks> ticks;
-    ticks.reserve(cores.size());
+    std::vector<CoreTimes> times;
+    times.reserve(cores.size());
     for (auto& c : cores)
-        ticks.push_back(c.second);
-    return ticks;
+        times.push_back(c.second);
+    return times;
 }
 
 std::optional<std::array<double, 3>> LinuxProcessorCounters::loadAverages() {

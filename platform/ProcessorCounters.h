@@ -1,25 +1,44 @@
 #pragma once
 
-// Per-core tick counters and load averages of the processor. The Linux reader takes /proc/stat
-// and /proc/loadavg under a root folder, so tests run it on saved samples.
+// The processor: what it is, per-core time counters and load averages. The Linux reader takes
+// /proc/cpuinfo, /proc/stat, /proc/loadavg and the CPU folders of /sys under a root folder, so
+// tests run it on saved samples.
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace vellicor {
 
-// Ticks one logical core spent in each state since boot.
-struct CoreTicks {
+// Time one logical core spent in each state since boot, in the kernel's clock ticks, as a
+// "cpuN" line of /proc/stat lists it (guest time is already inside user and nice).
+struct CoreTimes {
     std::uint64_t user = 0;
+    std::uint64_t nice = 0;
     std::uint64_t system = 0;
     std::uint64_t idle = 0;
-    std::uint64_t nice = 0;
+    std::uint64_t iowait = 0;
+    std::uint64_t irq = 0;
+    std::uint64_t softirq = 0;
+    std::uint64_t steal = 0;
 
-    friend bool operator==(const CoreTicks&, const CoreTicks&) = default;
+    friend bool operator==(const CoreTimes&, const CoreTimes&) = default;
+};
+
+// What the processor is; none of it changes while the machine runs.
+struct ProcessorIdentity {
+    // The name /proc/cpuinfo gives ("model name", else "Model" or "Hardware"), else the
+    // device-tree model; absent when none names it.
+    std::optional<std::string> brand;
+    // Logical cores of each kind on a hybrid processor; absent where all cores are alike.
+    std::optional<int> performanceCores;
+    std::optional<int> efficiencyCores;
+
+    friend bool operator==(const ProcessorIdentity&, const ProcessorIdentity&) = default;
 };
 
 // Which logical cores are of the performance kind and which of the efficiency kind, by their
@@ -32,8 +51,9 @@ struct CoreKinds {
 class ProcessorCounters {
 public:
     virtual ~ProcessorCounters() = default;
+    virtual ProcessorIdentity identity() = 0;
     // One entry per logical core, efficiency cores first; absent when unreadable.
-    virtual std::optional<std::vector<CoreTicks>> coreTicks() = 0;
+    virtual std::optional<std::vector<CoreTimes>> coreTimes() = 0;
     // The 1-, 5- and 15-minute load averages; absent when unreadable.
     virtual std::optional<std::array<double, 3>> loadAverages() = 0;
 };
@@ -41,21 +61,24 @@ public:
 class LinuxProcessorCounters : public ProcessorCounters {
 public:
     explicit LinuxProcessorCounters(std::filesystem::path root = "/");
-    std::optional<std::vector<CoreTicks>> coreTicks() override;
+    ProcessorIdentity identity() override;
+    std::optional<std::vector<CoreTimes>> coreTimes() override;
     std::optional<std::array<double, 3>> loadAverages() override;
 
 private:
     std::filesystem::path root_;
-    std::vector<int> efficiency_; // read once: the kinds of cores never change while running
+    CoreKinds kinds_; // read once: the kinds of cores never change while running
 };
 
-// "cpuN" lines of /proc/stat as (N, ticks) in file order: user = user; nice = nice;
-// system = system + irq + softirq + steal; idle = idle + iowait. The "cpu" total line and
-// everything else is passed over.
-std::vector<std::pair<int, CoreTicks>> parseProcStatCores(std::string_view text);
+// "cpuN" lines of /proc/stat as (N, times) in file order; the "cpu" total line and everything
+// else is passed over, and fields an older kernel does not list read 0.
+std::vector<std::pair<int, CoreTimes>> parseProcStatCores(std::string_view text);
 
 // The first three numbers of /proc/loadavg.
 std::optional<std::array<double, 3>> parseLoadAverages(std::string_view text);
+
+// The processor's name from the text of /proc/cpuinfo; absent when it names none.
+std::optional<std::string> cpuBrandFromCpuinfo(std::string_view cpuinfo);
 
 // A kernel CPU list such as "0-3,8,10-11".
 std::vector<int> parseCpuList(std::string_view text);

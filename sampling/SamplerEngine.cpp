@@ -1,7 +1,6 @@
 #include "sampling/SamplerEngine.h"
 
 #include "platform/BundleIdentity.h"
-#include "sampling/collectors/Sysctl.h"
 
 #include <algorithm>
 
@@ -12,8 +11,10 @@ namespace {
 SamplerEngine::Collectors machineCollectors() {
     SamplerEngine::Collectors c;
     c.cpu = std::make_unique<CPUCollector>();
-    c.memory = std::make_unique<MemoryCollector>(
-        static_cast<std::uint64_t>(sysctlInt("hw.memsize").value_or(0)));
+    auto memory = std::make_unique<LinuxMemoryCounters>();
+    const auto meminfo = memory->meminfo();
+    c.memory =
+        std::make_unique<MemoryCollector>(meminfo ? meminfo->memTotal : 0, std::move(memory));
     c.disk = std::make_unique<DiskCollector>();
     c.network = std::make_unique<NetworkCollector>();
     c.gpu = std::make_unique<GPUCollector>();

@@ -1,23 +1,21 @@
 #include "sampling/collectors/CPUCollector.h"
 
-#include "sampling/collectors/Sysctl.h"
-
 namespace vellicor {
 
-CPUCollector::CPUCollector(std::unique_ptr<ProcessorCounters> counters, NamedKernelValues& values)
+CPUCollector::CPUCollector() : CPUCollector(std::make_unique<LinuxProcessorCounters>()) {}
+
+CPUCollector::CPUCollector(std::unique_ptr<ProcessorCounters> counters)
     : counters_(std::move(counters)) {
-    readFixedValues(values);
+    ProcessorIdentity id = counters_->identity();
+    pCores_ = id.performanceCores.value_or(0);
+    eCores_ = id.efficiencyCores.value_or(0);
+    chip_ = id.brand.value_or("Mac");
 }
 
-CPUCollector::CPUCollector() : counters_(std::make_unique<LinuxProcessorCounters>()) {
-    LinuxNamedKernelValues values;
-    readFixedValues(values);
-}
-
-void CPUCollector::readFixedValues(NamedKernelValues& values) {
-    pCores_ = sysctlInt(values, "hw.perflevel0.logicalcpu").value_or(0);
-    eCores_ = sysctlInt(values, "hw.perflevel1.logicalcpu").value_or(0);
-    chip_ = sysctlString(values, "machdep.cpu.brand_string").value_or("Mac");
+// Linux's states in the four the shares are made of: interrupts and the time a hypervisor took
+// (steal) count as system time, waiting for I/O as idle time.
+CPUCollector::CoreTicks CPUCollector::ticksOf(const CoreTimes& t) {
+    return {t.user, t.system + t.irq + t.softirq + t.steal, t.idle + t.iowait, t.nice};
 }
 
 CPUStats CPUCollector::sample() {
@@ -32,13 +30,17 @@ CPUStats CPUCollector::sample() {
         r.load15 = (*loads)[2];
     }
 
-    auto ticks = counters_->coreTicks();
-    if (!ticks || ticks->empty()) return r;
+    auto times = counters_->coreTimes();
+    if (!times || times->empty()) return r;
+    std::vector<CoreTicks> ticks;
+    ticks.reserve(times->size());
+    for (const auto& t : *times)
+        ticks.push_back(ticksOf(t));
 
-    if (ticks->size() == previous_.size()) {
+    if (ticks.size() == previous_.size()) {
         double U = 0, S = 0, I = 0;
-        for (size_t i = 0; i < ticks->size(); ++i) {
-            const CoreTicks& now = (*ticks)[i];
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            const CoreTicks& now = ticks[i];
             const CoreTicks& before = previous_[i];
             // Unsigned differences wrap instead of failing on a counter that went back.
             double dUser = double(now.user - before.user);
@@ -57,7 +59,7 @@ CPUStats CPUCollector::sample() {
             r.idle = I / (U + S + I);
         }
     }
-    previous_ = std::move(*ticks);
+    previous_ = std::move(ticks);
     return r;
 }
 

@@ -4,10 +4,11 @@
 // averages, the core counts per kind and the processor's name.
 
 #include "model/Snapshot.h"
-#include "platform/NamedKernelValues.h"
 #include "platform/ProcessorCounters.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vellicor {
@@ -16,8 +17,8 @@ class CPUCollector {
 public:
     // This machine's processor.
     CPUCollector();
-    // The given sources; `values` is asked for the core counts and the name once, here.
-    CPUCollector(std::unique_ptr<ProcessorCounters> counters, NamedKernelValues& values);
+    // The given source; it is asked for the core counts and the name once, here.
+    explicit CPUCollector(std::unique_ptr<ProcessorCounters> counters);
 
     CPUStats sample();
 
@@ -26,7 +27,14 @@ public:
     const std::string& chip() const { return chip_; }
 
 private:
-    void readFixedValues(NamedKernelValues& values);
+    // Ticks one logical core spent in each of the states the shares are made of.
+    struct CoreTicks {
+        std::uint64_t user = 0;
+        std::uint64_t system = 0;
+        std::uint64_t idle = 0;
+        std::uint64_t nice = 0;
+    };
+    static CoreTicks ticksOf(const CoreTimes& times);
 
     std::unique_ptr<ProcessorCounters> counters_;
     std::vector<CoreTicks> previous_;

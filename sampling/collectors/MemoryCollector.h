@@ -4,7 +4,6 @@
 
 #include "model/Snapshot.h"
 #include "platform/MemoryCounters.h"
-#include "platform/NamedKernelValues.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,8 +14,7 @@ class MemoryCollector {
 public:
     // This machine's memory; `total` is its physical memory in bytes.
     explicit MemoryCollector(std::uint64_t total);
-    MemoryCollector(std::uint64_t total, std::unique_ptr<MemoryCounters> counters,
-                    std::unique_ptr<NamedKernelValues> values);
+    MemoryCollector(std::uint64_t total, std::unique_ptr<MemoryCounters> counters);
 
     MemoryStats sample();
     std::uint64_t total() const { return total_; }
@@ -24,7 +22,6 @@ public:
 private:
     std::uint64_t total_;
     std::unique_ptr<MemoryCounters> counters_;
-    std::unique_ptr<NamedKernelValues> values_;
 };
 
 } // namespace vellicor

@@ -6,9 +6,9 @@ namespace vellicor {
 
 class FakeGraphicsAccelerators : public GraphicsAccelerators {
 public:
-    std::optional<std::vector<nlohmann::json>> devices = std::vector<nlohmann::json>{};
+    std::vector<GraphicsDevice> list;
 
-    std::optional<std::vector<nlohmann::json>> accelerators() override { return devices; }
+    std::vector<GraphicsDevice> devices() override { return list; }
 };
 
 } // namespace vellicor

@@ -6,11 +6,11 @@ namespace vellicor {
 
 class FakeMemoryCounters : public MemoryCounters {
 public:
-    std::optional<VMStatistics> vm;
-    std::optional<SwapUsage> swap;
+    std::optional<Meminfo> info;
+    std::optional<MemoryPressure> stalls;
 
-    std::optional<VMStatistics> vmStatistics() override { return vm; }
-    std::optional<SwapUsage> swapUsage() override { return swap; }
+    std::optional<Meminfo> meminfo() override { return info; }
+    std::optional<MemoryPressure> pressure() override { return stalls; }
 };
 
 } // namespace vellicor

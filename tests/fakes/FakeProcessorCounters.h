@@ -4,15 +4,17 @@
 
 namespace vellicor {
 
-// Hands out queued tick readings, one per call; absent once the queue is empty.
+// Hands out queued time readings, one per call; absent once the queue is empty.
 class FakeProcessorCounters : public ProcessorCounters {
 public:
-    std::vector<std::optional<std::vector<CoreTicks>>> ticks;
+    ProcessorIdentity id;
+    std::vector<std::optional<std::vector<CoreTimes>>> times;
     std::optional<std::array<double, 3>> loads;
     size_t next = 0;
 
-    std::optional<std::vector<CoreTicks>> coreTicks() override {
-        return next < ticks.size() ? ticks[next++] : std::nullopt;
+    ProcessorIdentity identity() override { return id; }
+    std::optional<std::vector<CoreTimes>> coreTimes() override {
+        return next < times.size() ? times[next++] : std::nullopt;
     }
     std::optional<std::array<double, 3>> loadAverages() override { return loads; }
 };

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 using namespace vellicor;
-using nlohmann::json;
 
 namespace {
 const std::string fixtures = std::string(VELLICOR_FIXTURES) + "/readings/";
@@ -33,28 +32,20 @@ TEST(GraphicsAccelerators, ReadsDevicesFromSysfsAndNvidiaSmi) {
     ASSERT_TRUE(smi);
     struct Case {
         const char* root;
-        std::vector<json> expected;
+        std::vector<GraphicsDevice> expected;
         size_t toolRuns;
     };
     const Case cases[] = {
         // Connectors ("card0-DP-1") and render nodes are no devices; a card without
         // statistics has none.
         {"amdgpu",
-         {{{"model", "AMD Radeon RX 6800"},
-           {"IOClass", "amdgpu"},
-           {"PerformanceStatistics",
-            {{"Device Utilization %", 57}, {"vramUsedBytes", 1073741824}}}},
-          {{"IOClass", "i915"}}},
+         {{"AMD Radeon RX 6800", "amdgpu", GraphicsLoad{57, 1073741824}},
+          {std::nullopt, "i915", std::nullopt}},
          0},
         // nvidia-smi runs only where the driver lists a GPU; "[N/A]" leaves a figure out.
         {"nvidia",
-         {{{"model", "NVIDIA GeForce RTX 3080"},
-           {"IOClass", "nvidia"},
-           {"PerformanceStatistics",
-            {{"Device Utilization %", 12}, {"vramUsedBytes", 1073741824}}}},
-          {{"model", "NVIDIA RTX A4000"},
-           {"IOClass", "nvidia"},
-           {"PerformanceStatistics", {{"Device Utilization %", 31}}}}},
+         {{"NVIDIA GeForce RTX 3080", "nvidia", GraphicsLoad{12, 1073741824}},
+          {"NVIDIA RTX A4000", "nvidia", GraphicsLoad{31, std::nullopt}}},
          1},
         {"desktop", {}, 0},
     };
@@ -62,9 +53,7 @@ TEST(GraphicsAccelerators, ReadsDevicesFromSysfsAndNvidiaSmi) {
         SCOPED_TRACE(c.root);
         RecordingRunner tool{*smi, {}};
         LinuxGraphicsAccelerators gpus(fixtures + c.root, tool.runner());
-        auto devices = gpus.accelerators();
-        ASSERT_TRUE(devices);
-        EXPECT_EQ(*devices, c.expected);
+        EXPECT_EQ(gpus.devices(), c.expected);
         ASSERT_EQ(tool.runs.size(), c.toolRuns);
         if (c.toolRuns) {
             EXPECT_EQ(tool.runs[0][0], "/usr/bin/nvidia-smi");
@@ -74,6 +63,5 @@ TEST(GraphicsAccelerators, ReadsDevicesFromSysfsAndNvidiaSmi) {
     // A failing tool (its error text, or no output at all) yields no devices.
     EXPECT_TRUE(parseNvidiaSmi("NVIDIA-SMI has failed because it couldn't communicate\n").empty());
     RecordingRunner silent{std::nullopt, {}};
-    EXPECT_TRUE(
-        LinuxGraphicsAccelerators(fixtures + "nvidia", silent.runner()).accelerators()->empty());
+    EXPECT_TRUE(LinuxGraphicsAccelerators(fixtures + "nvidia", silent.runner()).devices().empty());
 }

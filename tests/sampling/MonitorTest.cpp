@@ -5,7 +5,6 @@
 #include "fakes/FakeInstalledApps.h"
 #include "fakes/FakeListeningSockets.h"
 #include "fakes/FakeMemoryCounters.h"
-#include "fakes/FakeNamedKernelValues.h"
 #include "fakes/FakeNetworkInterfaces.h"
 #include "fakes/FakeNotifier.h"
 #include "fakes/FakePowerSources.h"
@@ -112,16 +111,12 @@ struct Rig {
         source.inner.add(10, p);
 
         SamplerEngine::Collectors c;
-        FakeNamedKernelValues values;
-        c.cpu = std::make_unique<CPUCollector>(std::make_unique<FakeProcessorCounters>(), values);
-        c.memory = std::make_unique<MemoryCollector>(1000, std::make_unique<FakeMemoryCounters>(),
-                                                     std::make_unique<FakeNamedKernelValues>());
+        c.cpu = std::make_unique<CPUCollector>(std::make_unique<FakeProcessorCounters>());
+        c.memory = std::make_unique<MemoryCollector>(1000, std::make_unique<FakeMemoryCounters>());
         c.disk = std::make_unique<DiskCollector>(std::make_unique<FakeBlockStorage>());
         c.network = std::make_unique<NetworkCollector>(std::make_unique<FakeNetworkInterfaces>());
         c.gpu = std::make_unique<GPUCollector>(std::make_unique<FakeGraphicsAccelerators>());
-        auto power = std::make_unique<FakePowerSources>();
-        power->battery = false;
-        c.battery = std::make_unique<BatteryCollector>(std::move(power));
+        c.battery = std::make_unique<BatteryCollector>(std::make_unique<FakePowerSources>());
         c.makeSensors = [] {
             return std::make_unique<SensorCollector>(nullptr, std::make_unique<FakeSensorSource>(),
                                                      std::make_unique<FakeThermalState>());

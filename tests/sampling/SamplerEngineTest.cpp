@@ -4,7 +4,6 @@
 #include "fakes/FakeGraphicsAccelerators.h"
 #include "fakes/FakeInstalledApps.h"
 #include "fakes/FakeMemoryCounters.h"
-#include "fakes/FakeNamedKernelValues.h"
 #include "fakes/FakeNetworkInterfaces.h"
 #include "fakes/FakePowerSources.h"
 #include "fakes/FakeProcessSource.h"
@@ -40,16 +39,12 @@ struct Rig {
         SamplerEngine::Collectors c;
         auto counters = std::make_unique<FakeProcessorCounters>();
         cpu = counters.get();
-        FakeNamedKernelValues values;
-        c.cpu = std::make_unique<CPUCollector>(std::move(counters), values);
-        c.memory = std::make_unique<MemoryCollector>(1000, std::make_unique<FakeMemoryCounters>(),
-                                                     std::make_unique<FakeNamedKernelValues>());
+        c.cpu = std::make_unique<CPUCollector>(std::move(counters));
+        c.memory = std::make_unique<MemoryCollector>(1000, std::make_unique<FakeMemoryCounters>());
         c.disk = std::make_unique<DiskCollector>(std::make_unique<FakeBlockStorage>());
         c.network = std::make_unique<NetworkCollector>(std::make_unique<FakeNetworkInterfaces>());
         c.gpu = std::make_unique<GPUCollector>(std::make_unique<FakeGraphicsAccelerators>());
-        auto power = std::make_unique<FakePowerSources>();
-        power->battery = false;
-        c.battery = std::make_unique<BatteryCollector>(std::move(power));
+        c.battery = std::make_unique<BatteryCollector>(std::make_unique<FakePowerSources>());
         c.makeSensors = [this] {
             ++sensorsMade;
             madeOnQueue = engine->queue().isCurrent();
@@ -70,9 +65,10 @@ struct Rig {
 TEST(SamplerEngine, OneSampleOfEveryCollectorWithSensorsEveryOtherTime) {
     Rig rig;
     EXPECT_EQ(rig.sensorsMade, 0); // not at creation: during the first sample
-    rig.cpu->ticks = {std::vector<CoreTicks>{{0, 0, 0, 0}, {0, 0, 0, 0}},
-                      std::vector<CoreTicks>{{25, 5, 70, 0}, {25, 5, 70, 0}},
-                      std::vector<CoreTicks>{{50, 10, 140, 0}, {50, 10, 140, 0}}};
+    // (user, nice, system, idle)
+    rig.cpu->times = {std::vector<CoreTimes>{{0, 0, 0, 0}, {0, 0, 0, 0}},
+                      std::vector<CoreTimes>{{25, 0, 5, 70}, {25, 0, 5, 70}},
+                      std::vector<CoreTimes>{{50, 0, 10, 140}, {50, 0, 10, 140}}};
     rig.source.processes[10].counters->cpuNanos = 1e9;
 
     Snapshot first = rig.engine->sample();

@@ -9,7 +9,6 @@
 #include "fakes/FakeGraphicsAccelerators.h"
 #include "fakes/FakeInstalledApps.h"
 #include "fakes/FakeMemoryCounters.h"
-#include "fakes/FakeNamedKernelValues.h"
 #include "fakes/FakeNetworkInterfaces.h"
 #include "fakes/FakePowerSources.h"
 #include "fakes/FakeProcessSource.h"
@@ -37,16 +36,12 @@ public:
 
     FixedMonitor() {
         SamplerEngine::Collectors c;
-        FakeNamedKernelValues values;
-        c.cpu = std::make_unique<CPUCollector>(std::make_unique<FakeProcessorCounters>(), values);
-        c.memory = std::make_unique<MemoryCollector>(1000, std::make_unique<FakeMemoryCounters>(),
-                                                     std::make_unique<FakeNamedKernelValues>());
+        c.cpu = std::make_unique<CPUCollector>(std::make_unique<FakeProcessorCounters>());
+        c.memory = std::make_unique<MemoryCollector>(1000, std::make_unique<FakeMemoryCounters>());
         c.disk = std::make_unique<DiskCollector>(std::make_unique<FakeBlockStorage>());
         c.network = std::make_unique<NetworkCollector>(std::make_unique<FakeNetworkInterfaces>());
         c.gpu = std::make_unique<GPUCollector>(std::make_unique<FakeGraphicsAccelerators>());
-        auto power = std::make_unique<FakePowerSources>();
-        power->battery = false;
-        c.battery = std::make_unique<BatteryCollector>(std::move(power));
+        c.battery = std::make_unique<BatteryCollector>(std::make_unique<FakePowerSources>());
         c.makeSensors = [] {
             return std::make_unique<SensorCollector>(nullptr, std::make_unique<FakeSensorSource>(),
                                                      std::make_unique<FakeThermalState>());

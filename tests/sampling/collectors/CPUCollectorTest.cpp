@@ -1,8 +1,6 @@
 #include "sampling/collectors/CPUCollector.h"
 
-#include "fakes/FakeNamedKernelValues.h"
 #include "fakes/FakeProcessorCounters.h"
-#include "sampling/collectors/Sysctl.h"
 
 #include <gtest/gtest.h>
 
@@ -10,27 +8,24 @@ using namespace vellicor;
 
 namespace {
 
-std::string int32Bytes(std::int32_t v) {
-    return std::string(reinterpret_cast<const char*>(&v), 4);
-}
+// One reading of every core, each written (user, nice, system, idle, iowait, irq, softirq,
+// steal) as /proc/stat orders them.
+using Times = std::vector<CoreTimes>;
 
-// A collector over the given readings; ticks are (user, system, idle, nice).
-CPUCollector collector(std::vector<std::optional<std::vector<CoreTicks>>> readings,
-                       FakeProcessorCounters** out = nullptr) {
+// A collector over the given readings.
+CPUCollector collector(std::vector<std::optional<Times>> readings) {
     auto counters = std::make_unique<FakeProcessorCounters>();
-    counters->ticks = std::move(readings);
+    counters->times = std::move(readings);
     counters->loads = std::array<double, 3>{1.5, 1.0, 0.5};
-    if (out) *out = counters.get();
-    FakeNamedKernelValues values;
-    return CPUCollector(std::move(counters), values);
+    return CPUCollector(std::move(counters));
 }
 
 } // namespace
 
 TEST(CPUCollector, SharesFromTickDeltas) {
     // Deltas (user, nice, system, idle) of (300, 0, 100, 600) and (100, 100, 50, 750).
-    auto cpu = collector({std::vector<CoreTicks>{{1000, 1000, 1000, 1000}, {0, 0, 0, 0}},
-                          std::vector<CoreTicks>{{1300, 1100, 1600, 1000}, {100, 50, 750, 100}}});
+    auto cpu = collector({Times{{1000, 1000, 1000, 1000}, {0, 0, 0, 0}},
+                          Times{{1300, 1000, 1100, 1600}, {100, 100, 50, 750}}});
     CPUStats first = cpu.sample();
     EXPECT_TRUE(first.cores.empty());
     EXPECT_EQ(first.user, 0);
@@ -48,16 +43,38 @@ TEST(CPUCollector, SharesFromTickDeltas) {
     EXPECT_DOUBLE_EQ(second.idle, 0.675);
 }
 
+TEST(CPUCollector, LinuxStatesCountAsSystemOrIdle) {
+    struct Case {
+        const char* what;
+        CoreTimes delta;
+        double user, system, idle;
+    };
+    const Case cases[] = {
+        {"iowait is idle", {0, 0, 0, 50, 50}, 0, 0, 1},
+        {"interrupts are system", {10, 0, 10, 60, 0, 10, 10}, 0.1, 0.3, 0.6},
+        {"steal is system", {0, 0, 0, 75, 0, 0, 0, 25}, 0, 0.25, 0.75},
+        {"nice is user", {20, 20, 0, 60}, 0.4, 0, 0.6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto cpu = collector({Times{CoreTimes{}}, Times{c.delta}});
+        cpu.sample();
+        CPUStats r = cpu.sample();
+        ASSERT_EQ(r.cores.size(), 1u);
+        EXPECT_DOUBLE_EQ(r.user, c.user);
+        EXPECT_DOUBLE_EQ(r.system, c.system);
+        EXPECT_DOUBLE_EQ(r.idle, c.idle);
+        EXPECT_DOUBLE_EQ(r.cores[0], c.user + c.system);
+    }
+}
+
 TEST(CPUCollector, EdgeCasesOfTheCounters) {
-    const CoreTicks a{100, 100, 100, 100};
-    FakeProcessorCounters* fake = nullptr;
-    auto cpu = collector({std::vector<CoreTicks>{a, a},
-                          std::vector<CoreTicks>{a, {150, 100, 150, 100}}, // core 0 idle still
-                          std::vector<CoreTicks>{a, a, a},                 // a core came online
-                          std::nullopt,                                    // unreadable
-                          std::vector<CoreTicks>{{200, 100, 200, 100}, a, a},
-                          std::vector<CoreTicks>{{200, 100, 200, 100}, a, a}}, // nothing moved
-                         &fake);
+    const CoreTimes a{100, 100, 100, 100};
+    auto cpu = collector({Times{a, a}, Times{a, {150, 100, 100, 150}}, // core 0 idle still
+                          Times{a, a, a},                              // a core came online
+                          std::nullopt,                                // unreadable
+                          Times{{200, 100, 100, 200}, a, a},
+                          Times{{200, 100, 100, 200}, a, a}}); // nothing moved
     cpu.sample();
     CPUStats still = cpu.sample();
     ASSERT_EQ(still.cores.size(), 2u);
@@ -84,49 +101,27 @@ TEST(CPUCollector, EdgeCasesOfTheCounters) {
 }
 
 TEST(CPUCollector, CounterThatWentBackWrapsInsteadOfFailing) {
-    auto cpu =
-        collector({std::vector<CoreTicks>{{10, 0, 0, 0}}, std::vector<CoreTicks>{{5, 0, 0, 0}}});
+    auto cpu = collector({Times{{10, 0, 0, 0}}, Times{{5, 0, 0, 0}}});
     cpu.sample();
     CPUStats r = cpu.sample();
     ASSERT_EQ(r.cores.size(), 1u);
     EXPECT_EQ(r.cores[0], 1); // 2^64 - 5 user ticks: all busy, as the unsigned arithmetic says
 }
 
-TEST(CPUCollector, FixedValuesReadOnceWithFallbacks) {
-    FakeNamedKernelValues values;
-    values.values["hw.perflevel0.logicalcpu"] = int32Bytes(8);
-    values.values["hw.perflevel1.logicalcpu"] = int32Bytes(4);
-    values.values["machdep.cpu.brand_string"] = std::string("Apple M3 Pro\0", 13);
-    CPUCollector hybrid(std::make_unique<FakeProcessorCounters>(), values);
-    values.values.clear();
+TEST(CPUCollector, IdentityReadOnceWithFallbacks) {
+    auto counters = std::make_unique<FakeProcessorCounters>();
+    auto* fake = counters.get();
+    fake->id = {"12th Gen Intel(R) Core(TM) i5-1240P", 4, 8};
+    CPUCollector hybrid(std::move(counters));
+    fake->id = {};
     CPUStats r = hybrid.sample();
-    EXPECT_EQ(r.performanceCores, 8);
-    EXPECT_EQ(r.efficiencyCores, 4);
-    EXPECT_EQ(r.chip, "Apple M3 Pro");
+    EXPECT_EQ(r.performanceCores, 4);
+    EXPECT_EQ(r.efficiencyCores, 8);
+    EXPECT_EQ(r.chip, "12th Gen Intel(R) Core(TM) i5-1240P");
 
-    CPUCollector plain(std::make_unique<FakeProcessorCounters>(), values);
+    CPUCollector plain(std::make_unique<FakeProcessorCounters>());
     r = plain.sample();
     EXPECT_EQ(r.performanceCores, 0);
     EXPECT_EQ(r.efficiencyCores, 0);
     EXPECT_EQ(r.chip, "Mac");
-}
-
-TEST(Sysctl, ByteRules) {
-    struct IntCase {
-        std::string bytes;
-        std::optional<std::int64_t> value;
-    };
-    const IntCase ints[] = {
-        {std::string("\xff\xff\xff\xff", 4), -1}, // 4 bytes: signed 32-bit, widened
-        {std::string("\xff\xff\xff\xff\0\0\0\0", 8), 4294967295LL},
-        {std::string("\x01", 1), 1},
-        {std::string(9, '\0'), std::nullopt}, // does not fit the 8-byte buffer
-    };
-    for (const auto& c : ints)
-        EXPECT_EQ(sysctlIntFromBytes(c.bytes), c.value);
-
-    EXPECT_EQ(sysctlStringFromBytes(std::string("abc\0def", 7)), "abc");
-    EXPECT_EQ(sysctlStringFromBytes("no zero"), "no zero");
-    EXPECT_EQ(sysctlStringFromBytes("bad \xff"), "bad \xEF\xBF\xBD");
-    EXPECT_EQ(sysctlStringFromBytes(""), std::nullopt);
 }

@@ -5,19 +5,18 @@
 #include <gtest/gtest.h>
 
 using namespace vellicor;
-using nlohmann::json;
 
 namespace {
 
-std::optional<GPUStats> sampleOf(std::optional<std::vector<json>> devices) {
+std::optional<GPUStats> sampleOf(std::vector<GraphicsDevice> devices) {
     auto fake = std::make_unique<FakeGraphicsAccelerators>();
-    fake->devices = std::move(devices);
+    fake->list = std::move(devices);
     return GPUCollector(std::move(fake)).sample();
 }
 
-json device(json props, int utilization) {
-    props["PerformanceStatistics"]["Device Utilization %"] = utilization;
-    return props;
+GraphicsDevice device(std::optional<std::string> name, std::optional<std::string> driver,
+                      std::int64_t busy) {
+    return {std::move(name), std::move(driver), GraphicsLoad{busy, std::nullopt}};
 }
 
 } // namespace
@@ -25,24 +24,26 @@ json device(json props, int utilization) {
 TEST(GPUCollector, ChoosesTheBusiestAndNamesIt) {
     struct Case {
         const char* what;
-        std::vector<json> devices;
+        std::vector<GraphicsDevice> devices;
         std::optional<std::string> name;
         double utilization;
     };
     const Case cases[] = {
-        {"equal: the first stays",
-         {device({{"model", "A"}}, 30), device({{"model", "B"}}, 30)},
-         "A",
-         0.30},
-        {"busier later one wins",
-         {device({{"model", "A"}}, 30), device({{"model", "B"}}, 31)},
-         "B",
-         0.31},
-        {"class name, Apple", {device({{"IOClass", "AGXAcceleratorG13X"}}, 57)}, "Apple GPU", 0.57},
-        {"driver name", {device({{"IOClass", "amdgpu"}}, 5)}, "amdgpu", 0.05},
-        {"no name", {device(json::object(), 0)}, "GPU", 0},
-        {"without statistics",
-         {{{"model", "X"}}, {{"model", "Y"}, {"PerformanceStatistics", 3}}},
+        {"equal: the first stays", {device("A", {}, 30), device("B", {}, 30)}, "A", 0.30},
+        {"busier later one wins", {device("A", {}, 30), device("B", {}, 31)}, "B", 0.31},
+        {"product name before driver",
+         {device("AMD Radeon RX 6800", "amdgpu", 57)},
+         "AMD Radeon RX 6800",
+         0.57},
+        {"driver name", {device({}, "amdgpu", 5)}, "amdgpu", 0.05},
+        {"Apple's graphics", {device({}, "AGXAcceleratorG13X", 57)}, "Apple GPU", 0.57},
+        {"no name", {device({}, {}, 0)}, "GPU", 0},
+        {"busy figure left out: 0",
+         {GraphicsDevice{"NVIDIA RTX A4000", "nvidia", GraphicsLoad{}}},
+         "NVIDIA RTX A4000",
+         0},
+        {"without load figures",
+         {GraphicsDevice{"X", "i915", std::nullopt}, GraphicsDevice{{}, "nouveau", std::nullopt}},
          std::nullopt,
          0},
         {"none", {}, std::nullopt, 0},
@@ -54,24 +55,15 @@ TEST(GPUCollector, ChoosesTheBusiestAndNamesIt) {
         if (!gpu) continue;
         EXPECT_EQ(gpu->name, *c.name);
         EXPECT_DOUBLE_EQ(gpu->utilization, c.utilization);
+        EXPECT_EQ(gpu->renderer, 0);
+        EXPECT_EQ(gpu->tiler, 0);
     }
-    EXPECT_FALSE(sampleOf(std::nullopt));
 }
 
-TEST(GPUCollector, FiguresAndMemory) {
-    json stats = {{"Device Utilization %", 57},
-                  {"Renderer Utilization %", 40},
-                  {"Tiler Utilization %", 12},
-                  {"vramUsedBytes", 4096}};
-    auto gpu = sampleOf(std::vector<json>{{{"model", "M"}, {"PerformanceStatistics", stats}}});
+TEST(GPUCollector, MemoryInUseIsTheVideoMemory) {
+    auto gpu = sampleOf({GraphicsDevice{"M", "amdgpu", GraphicsLoad{57, 4096}}});
     ASSERT_TRUE(gpu);
-    EXPECT_DOUBLE_EQ(gpu->renderer, 0.40);
-    EXPECT_DOUBLE_EQ(gpu->tiler, 0.12);
-    EXPECT_EQ(gpu->memoryInUse, 4096u); // no "In use system memory": the VRAM figure
-
-    stats["In use system memory"] = 8192;
-    stats["Device Utilization %"] = "busy"; // not a number: 0
-    gpu = sampleOf(std::vector<json>{{{"model", "M"}, {"PerformanceStatistics", stats}}});
-    EXPECT_EQ(gpu->memoryInUse, 8192u);
-    EXPECT_EQ(gpu->utilization, 0);
+    EXPECT_EQ(gpu->memoryInUse, 4096u);
+    gpu = sampleOf({GraphicsDevice{"M", "amdgpu", GraphicsLoad{57, std::nullopt}}});
+    EXPECT_EQ(gpu->memoryInUse, 0u);
 }

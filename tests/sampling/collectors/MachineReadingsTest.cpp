@@ -13,7 +13,6 @@
 #include "sampling/collectors/MemoryCollector.h"
 #include "sampling/collectors/NetworkCollector.h"
 #include "sampling/collectors/SensorCollector.h"
-#include "sampling/collectors/Sysctl.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -56,9 +55,9 @@ TEST(MachineReadings, ProcessorAndMemoryMatchTheSystem) {
     struct sysinfo info {};
     ASSERT_EQ(::sysinfo(&info), 0);
     const std::uint64_t memTotal = std::uint64_t(info.totalram) * info.mem_unit;
-    auto memsize = sysctlInt("hw.memsize");
-    ASSERT_TRUE(memsize);
-    EXPECT_EQ(std::uint64_t(*memsize), memTotal);
+    auto meminfo = LinuxMemoryCounters().meminfo();
+    ASSERT_TRUE(meminfo);
+    EXPECT_EQ(meminfo->memTotal, memTotal);
     MemoryCollector memory(memTotal);
     MemoryStats m = memory.sample();
     EXPECT_EQ(m.total, memTotal);
