@@ -72,6 +72,12 @@ public:
         return inner.counters(pid);
     }
     std::optional<ProcessReading> read(std::int32_t pid) override { return inner.read(pid); }
+    bool readMemoryAndDisk(std::int32_t pid, ProcessCounters& counters) override {
+        return inner.readMemoryAndDisk(pid, counters);
+    }
+    std::optional<ProcessRunTime> readRunTime(std::int32_t pid) override {
+        return inner.readRunTime(pid);
+    }
     std::optional<std::string> executablePath(std::int32_t pid) override {
         return inner.executablePath(pid);
     }
@@ -81,9 +87,7 @@ public:
     std::optional<std::string> commandLine(std::int32_t pid) override {
         return inner.commandLine(pid);
     }
-    std::optional<DesktopUnit> desktopUnit(std::int32_t pid) override {
-        return inner.desktopUnit(pid);
-    }
+    std::optional<ProcessUnit> unit(std::int32_t pid) override { return inner.unit(pid); }
     std::uint64_t clockNanos() override { return inner.clockNanos(); }
 };
 
