@@ -5,6 +5,7 @@
 #include "sampling/collectors/KernelValues.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unistd.h>
 
 namespace vellicor {
@@ -72,6 +73,13 @@ ProcessCollector::Sample ProcessCollector::sample() {
         known.listed = current;
         entries.push_back(&known);
     }
+    // The processes that ended: listed last time, not now.
+    std::vector<std::int32_t> listed = pids;
+    std::sort(listed.begin(), listed.end());
+    ended_.clear();
+    std::set_difference(listedBefore_.begin(), listedBefore_.end(), listed.begin(), listed.end(),
+                        std::back_inserter(ended_));
+    listedBefore_ = std::move(listed);
     settleEnded(current);
 
     result.processes.reserve(pids.size());
@@ -199,26 +207,29 @@ ProcessCollector::Sample ProcessCollector::sample() {
         app.threads += threads;
     }
 
-    // Forget processes that are no longer listed (and parents looked up but not listed);
-    // counters not read now count as none.
-    std::erase_if(known_, [&](const auto& entry) { return entry.second.listed != current; });
+    // Forget processes that are no longer listed, and parents looked up but not listed.
+    for (std::int32_t pid : ended_)
+        known_.erase(pid);
+    for (std::int32_t pid : strays_)
+        if (auto it = known_.find(pid); it != known_.end() && it->second.listed != current)
+            known_.erase(it);
+    strays_.clear();
     ++generation_;
     return result;
 }
 
 void ProcessCollector::settleEnded(std::uint64_t current) {
-    ended_.clear();
-    for (auto& [pid, ended] : known_) {
-        if (ended.listed == current || ended.readAt == 0) continue;
-        ended_.push_back(pid);
-        if (ended.countedAt == 0) continue;
+    for (std::int32_t pid : ended_) {
+        auto it = known_.find(pid);
+        if (it == known_.end() || it->second.countedAt == 0) continue;
+        const Known& ended = it->second;
         // The parent that reaped it; when that ended too, the child's counters went into the
         // parent's and on to the grandparent, and so on up.
         std::int32_t target = ended.basics.ppid;
         for (int hops = 0; hops < 64 && target > 0; ++hops) {
-            auto it = known_.find(target);
-            if (it == known_.end()) break;
-            Known& receiver = it->second;
+            auto at = known_.find(target);
+            if (at == known_.end()) break;
+            Known& receiver = at->second;
             if (receiver.listed == current) {
                 receiver.childEnded = true;
                 receiver.reapedRead += ended.counters.diskRead;
@@ -228,13 +239,16 @@ void ProcessCollector::settleEnded(std::uint64_t current) {
             target = receiver.basics.ppid;
         }
     }
-    std::sort(ended_.begin(), ended_.end());
 }
 
 const ProcessCollector::Meta& ProcessCollector::lookupMeta(std::int32_t pid, const Proc::BSD& bsd) {
-    Known& known = known_[pid];
-    if (known.listed == 0) known.listed = generation_;
-    return metaFor(known, pid, bsd, 0);
+    return metaFor(entry(pid), pid, bsd, 0);
+}
+
+ProcessCollector::Known& ProcessCollector::entry(std::int32_t pid) {
+    auto [it, added] = known_.try_emplace(pid);
+    if (added) strays_.push_back(pid);
+    return it->second;
 }
 
 bool ProcessCollector::isInstalledApp(const std::string& path) {
@@ -245,7 +259,7 @@ const ProcessCollector::Meta* ProcessCollector::parentMeta(std::int32_t ppid, in
     // Below init every process is its own: it is what init (the service manager) started.
     constexpr int deepest = 64;
     if (ppid <= 1 || depth >= deepest) return nullptr;
-    Known& parent = known_[ppid];
+    Known& parent = entry(ppid);
     std::optional<Proc::BSD> bsd;
     if (parent.readAt == generation_ && parent.meta) {
         bsd = parent.basics;

@@ -121,9 +121,10 @@ private:
         std::uint64_t reapedWrite = 0;         // the next increase
     };
 
-    // Hands the counters of processes that ended since the last sample to their parents, and
-    // lists them in `ended_`.
+    // Hands the counters of the processes in `ended_` to their parents.
     void settleEnded(std::uint64_t current);
+    // The entry of a pid met outside the listing (a parent, a lookup), made when missing.
+    Known& entry(std::int32_t pid);
     const Meta& metaFor(Known& known, std::int32_t pid, const Proc::BSD& bsd, int depth);
     // The identity of a running parent, or none (init, a service manager, gone, too deep).
     const Meta* parentMeta(std::int32_t ppid, int depth);
@@ -134,9 +135,11 @@ private:
     ProcessSource& source_;
     InstalledApps& apps_;
     std::unordered_map<std::int32_t, Known> known_;
-    std::vector<std::int32_t> ended_; // processes that ended since the last sample, sorted
-    std::uint64_t previousTime_ = 0;  // 0: no sample yet
-    std::uint64_t generation_ = 1;    // the number of the coming sample
+    std::vector<std::int32_t> listedBefore_; // the last sample's listing, sorted
+    std::vector<std::int32_t> ended_;        // listed then, not now; sorted
+    std::vector<std::int32_t> strays_;       // entries made outside the listing
+    std::uint64_t previousTime_ = 0;         // 0: no sample yet
+    std::uint64_t generation_ = 1;           // the number of the coming sample
     std::unordered_map<std::string, std::pair<std::string, std::optional<std::string>>> bundleInfo_;
     std::uint32_t myUID_ = 0;
     std::int32_t me_ = 0;
