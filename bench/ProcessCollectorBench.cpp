@@ -1,14 +1,19 @@
-// Steady-state cost of one process sample, per process: on this machine's /proc and on a
-// generated /proc of 1,000 processes. The first sample (identity work) is taken before timing.
+// Steady-state cost of one process sample, per process: on this machine's /proc (samples back
+// to back, and two seconds apart) and on a generated /proc of 1,000 processes. The first sample
+// (identity work) is taken before timing. Beside them, the floor on this machine's /proc: the bare
+// reads a sample of every process would make through descriptors kept open, "stat", "statm" and
+// "io" of each, and "stat" alone (what a process that has not run since the last sample costs).
 
 #include "platform/LinuxInstalledApps.h"
 #include "platform/LinuxProcessSource.h"
 #include "sampling/collectors/ProcessCollector.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 using namespace vellicor;
 namespace fs = std::filesystem;
@@ -74,6 +79,25 @@ void BM_SampleRealProc(benchmark::State& state) {
     sampleSteadily(state, collector);
 }
 
+// The same at the app's default interval: more processes have run between two samples than
+// between two taken back to back. Only the sample is timed.
+void BM_SampleRealProcEveryTwoSeconds(benchmark::State& state) {
+    ProcessCollector collector;
+    collector.sample();
+    double processes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::sleep(2);
+        state.ResumeTiming();
+        auto sample = collector.sample();
+        processes += static_cast<double>(sample.processes.size());
+        benchmark::DoNotOptimize(sample);
+    }
+    state.counters["processes"] = processes / static_cast<double>(state.iterations());
+    state.counters["per_process"] =
+        benchmark::Counter(processes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_SampleRealProcOpeningFilesEachTime(benchmark::State& state) {
     LinuxProcessSource source("/proc", "/sys/fs/cgroup", 0);
     LinuxInstalledApps apps;
@@ -91,9 +115,54 @@ void BM_SampleSynthetic1000(benchmark::State& state) {
     sampleSteadily(state, collector);
 }
 
+// Descriptors of the named files of every process of this machine, kept open.
+struct KeptFiles {
+    std::vector<int> fds;
+    std::size_t processes = 0;
+    explicit KeptFiles(std::initializer_list<const char*> files) {
+        raiseDescriptorLimit(32768);
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            ++processes;
+            for (const char* file : files) {
+                int fd = ::open((entry.path() / file).c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0) fds.push_back(fd);
+            }
+        }
+    }
+    ~KeptFiles() {
+        for (int fd : fds)
+            ::close(fd);
+    }
+};
+
+void readKeptFiles(benchmark::State& state, std::initializer_list<const char*> files) {
+    KeptFiles kept(files);
+    char buf[1024];
+    for (auto _ : state)
+        for (int fd : kept.fds)
+            benchmark::DoNotOptimize(::pread(fd, buf, sizeof buf, 0));
+    state.counters["processes"] = static_cast<double>(kept.processes);
+    state.counters["per_process"] =
+        benchmark::Counter(static_cast<double>(kept.processes) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_FloorThreeKeptReads(benchmark::State& state) {
+    readKeptFiles(state, {"stat", "statm", "io"});
+}
+
+void BM_FloorStatAlone(benchmark::State& state) {
+    readKeptFiles(state, {"stat"});
+}
+
 } // namespace
 
+BENCHMARK(BM_FloorThreeKeptReads)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorStatAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SampleRealProc)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SampleRealProcEveryTwoSeconds)->Iterations(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SampleRealProcOpeningFilesEachTime)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SampleSynthetic1000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

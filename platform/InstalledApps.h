@@ -27,7 +27,8 @@ public:
     virtual ~InstalledApps() = default;
     // Absent when there is no bundle folder at the path.
     virtual std::optional<BundleFacts> bundleFacts(const std::string& bundlePath) = 0;
-    // The entry that launches this executable (by "Exec" or "TryExec").
+    // The entry that launches this executable (by "Exec" or "TryExec"), not counting entries of
+    // programs that run in a terminal ("Terminal=true").
     virtual std::optional<DesktopEntry> entryLaunching(const std::string& executable) = 0;
     // The entry with the id `appId` + ".desktop".
     virtual std::optional<DesktopEntry> entryWithId(const std::string& appId) = 0;

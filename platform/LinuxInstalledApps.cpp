@@ -45,6 +45,7 @@ std::string unescapeValue(std::string_view v) {
 struct ParsedEntry {
     std::string type, name, exec, tryExec;
     bool hidden = false;
+    bool terminal = false;
 };
 
 ParsedEntry parseDesktopFile(std::string_view text) {
@@ -81,6 +82,8 @@ ParsedEntry parseDesktopFile(std::string_view text) {
             e.tryExec = unescapeValue(value);
         else if (key == "Hidden")
             e.hidden = value == "true";
+        else if (key == "Terminal")
+            e.terminal = value == "true";
     }
     return e;
 }
@@ -250,6 +253,10 @@ void LinuxInstalledApps::refresh() {
             size_t index = entries_.size();
             entries_.push_back(DesktopEntry{file.string(), id, name});
             byId_.emplace(id, index);
+            // A program run in a terminal (an editor, a shell, an interpreter) is started from
+            // terminals in many unrelated ways: its entry does not make a process of that
+            // program an app of its own.
+            if (parsed.terminal) continue;
             std::vector<fs::path> programs;
             if (auto program = execProgram(parsed.exec)) programs = programPaths(*program);
             if (!parsed.tryExec.empty())

@@ -13,9 +13,9 @@ namespace vellicor {
 class LinuxProcessSignals final : public ProcessSignals {
 public:
     explicit LinuxProcessSignals(const std::filesystem::path& procRoot = "/proc");
+    std::int32_t ownPID() const override;
 
 protected:
-    std::int32_t ownPID() const override;
     bool sendIfStartedAt(std::int32_t pid, Time started, int signal) override;
 
 private:

@@ -184,6 +184,7 @@ std::optional<ProcessCounters> LinuxProcessSource::counters(std::int32_t pid) {
     if (auto status = readWhole(pid, "status"))
         c.peakFootprint = parseStatusPeak(*status).value_or(0);
     c.threads = st->threads;
+    c.faults = st->minorFaults + st->majorFaults + st->childFaults;
     return c;
 }
 
@@ -216,7 +217,7 @@ long LinuxProcessSource::readKept(std::int32_t pid, const char* file, int& fd, c
 }
 
 void LinuxProcessSource::release(Kept& kept) {
-    for (int* fd : {&kept.stat, &kept.statm, &kept.io}) {
+    for (int* fd : {&kept.stat, &kept.statm, &kept.io, &kept.schedstat}) {
         if (*fd >= 0) {
             ::close(*fd);
             *fd = -1;
@@ -226,9 +227,9 @@ void LinuxProcessSource::release(Kept& kept) {
 }
 
 std::optional<ProcessReading> LinuxProcessSource::readWith(std::int32_t pid, Kept& kept) {
-    // One read fills the buffer with any of these files (stat is below 1 KiB); a second read
-    // to see the end would make the kernel produce the text again.
-    char buf[4096];
+    // One read fills the buffer (stat is below 1 KiB); a second read to see the end would make
+    // the kernel produce the text again.
+    char buf[1024];
     long n = readKept(pid, "stat", kept.stat, buf, sizeof buf);
     if (n < 0) return std::nullopt;
     auto st = parseProcStat(std::string_view(buf, static_cast<size_t>(n)));
@@ -236,7 +237,7 @@ std::optional<ProcessReading> LinuxProcessSource::readWith(std::int32_t pid, Kep
     if (!kept.known || kept.startTicks != st->startTicks) {
         // First sight of this process. Descriptors of an earlier process under the same pid
         // cannot be left, but drop any all the same: they would read the wrong process.
-        for (int* fd : {&kept.statm, &kept.io}) {
+        for (int* fd : {&kept.statm, &kept.io, &kept.schedstat}) {
             if (*fd >= 0) {
                 ::close(*fd);
                 *fd = -1;
@@ -246,32 +247,15 @@ std::optional<ProcessReading> LinuxProcessSource::readWith(std::int32_t pid, Kep
         kept.uid = ownerOf(pid);
         kept.startTicks = st->startTicks;
         kept.ioRefused = false;
+        kept.runTimeRefused = false;
         kept.known = true;
     }
 
-    n = readKept(pid, "statm", kept.statm, buf, sizeof buf);
-    if (n < 0) return std::nullopt;
-    auto m = parseProcStatm(std::string_view(buf, static_cast<size_t>(n)));
-    if (!m) return std::nullopt;
-
     ProcessReading reading;
     ProcessCounters& c = reading.counters.emplace();
-    if (!kept.ioRefused) {
-        n = readKept(pid, "io", kept.io, buf, sizeof buf);
-        if (n < 0) {
-            // Other users' processes (and kernels without I/O accounting) refuse it: don't
-            // ask again. A process that is gone answers ESRCH and is read no further.
-            if (errno == ESRCH) return std::nullopt;
-            kept.ioRefused = true;
-        } else if (auto io = parseProcIo(std::string_view(buf, static_cast<size_t>(n)))) {
-            c.diskRead = io->readBytes;
-            c.diskWrite = io->writeBytes;
-        }
-    }
     c.cpuNanos = static_cast<double>(st->userTicks + st->systemTicks) * 1e9 /
                  static_cast<double>(ticksPerSecond_);
-    c.footprint =
-        (m->residentPages > m->sharedPages ? m->residentPages - m->sharedPages : 0) * pageSize_;
+    c.faults = st->minorFaults + st->majorFaults + st->childFaults;
     c.threads = st->threads;
     reading.basics.ppid = st->ppid;
     reading.basics.uid = kept.uid;
@@ -287,7 +271,8 @@ std::optional<ProcessReading> LinuxProcessSource::read(std::int32_t pid) {
     if (auto reading = readWith(pid, it->second)) return reading;
     // A kept descriptor answers an error once its process is gone; the pid may already name
     // a new process, so look once more through fresh descriptors.
-    bool hadKept = it->second.stat >= 0 || it->second.statm >= 0 || it->second.io >= 0 || !added;
+    bool hadKept = it->second.stat >= 0 || it->second.statm >= 0 || it->second.io >= 0 ||
+                   it->second.schedstat >= 0 || !added;
     release(it->second);
     it->second = Kept{};
     it->second.listed = generation_;
@@ -296,6 +281,52 @@ std::optional<ProcessReading> LinuxProcessSource::read(std::int32_t pid) {
     release(it->second);
     kept_.erase(it);
     return std::nullopt;
+}
+
+bool LinuxProcessSource::readMemoryAndDisk(std::int32_t pid, ProcessCounters& c) {
+    auto it = kept_.find(pid);
+    if (procFd_ < 0 || it == kept_.end() || !it->second.known) return false;
+    Kept& kept = it->second;
+    char buf[512]; // statm is one short line, io seven
+    long n = readKept(pid, "statm", kept.statm, buf, sizeof buf);
+    if (n < 0) return false;
+    auto m = parseProcStatm(std::string_view(buf, static_cast<size_t>(n)));
+    if (!m) return false;
+    c.footprint =
+        (m->residentPages > m->sharedPages ? m->residentPages - m->sharedPages : 0) * pageSize_;
+    c.diskRead = 0;
+    c.diskWrite = 0;
+    if (!kept.ioRefused) {
+        n = readKept(pid, "io", kept.io, buf, sizeof buf);
+        if (n < 0) {
+            // Other users' processes (and kernels without I/O accounting) refuse it: don't
+            // ask again. A process that is gone answers ESRCH and is read no further.
+            if (errno == ESRCH) return false;
+            kept.ioRefused = true;
+        } else if (auto io = parseProcIo(std::string_view(buf, static_cast<size_t>(n)))) {
+            c.diskRead = io->readBytes;
+            c.diskWrite = io->writeBytes;
+        }
+    }
+    return true;
+}
+
+std::optional<ProcessRunTime> LinuxProcessSource::readRunTime(std::int32_t pid) {
+    auto it = kept_.find(pid);
+    if (procFd_ < 0 || it == kept_.end() || !it->second.known) return std::nullopt;
+    Kept& kept = it->second;
+    kept.listed = generation_;
+    if (kept.runTimeRefused) return std::nullopt;
+    char buf[128];
+    long n = readKept(pid, "schedstat", kept.schedstat, buf, sizeof buf);
+    if (n < 0) {
+        // A kernel built without scheduler statistics has no such file: don't ask again.
+        if (errno != ESRCH) kept.runTimeRefused = true;
+        return std::nullopt;
+    }
+    auto st = parseProcSchedstat(std::string_view(buf, static_cast<size_t>(n)));
+    if (!st) return std::nullopt;
+    return ProcessRunTime{st->runNanos, st->timesRun};
 }
 
 std::optional<std::string> LinuxProcessSource::executablePath(std::int32_t pid) {
@@ -310,13 +341,21 @@ std::optional<std::string> LinuxProcessSource::commandLine(std::int32_t pid) {
     return readWhole(pid, "cmdline");
 }
 
-std::optional<DesktopUnit> LinuxProcessSource::desktopUnit(std::int32_t pid) {
+std::optional<ProcessUnit> LinuxProcessSource::unit(std::int32_t pid) {
     auto text = readWhole(pid, "cgroup");
     if (!text) return std::nullopt;
-    auto unit = desktopUnitCgroup(*text);
+    auto unit = unitCgroup(*text);
     if (!unit) return std::nullopt;
-    DesktopUnit result;
-    result.appIds = appIdsOfUnit(unit->path.substr(unit->path.rfind('/') + 1));
+    ProcessUnit result;
+    result.kind = unit->kind;
+    result.name = unit->path.substr(unit->path.rfind('/') + 1);
+    if (unit->kind == ProcessUnit::Kind::app) result.appIds = appIdsOfUnit(result.name);
+    for (auto& id : unit->sliceAppIds)
+        result.appIds.push_back(std::move(id));
+    // Only apps and services are grouped by their first process; a session or a terminal's
+    // tab is not, and a scope can hold a whole desktop session.
+    if (unit->kind != ProcessUnit::Kind::app && unit->kind != ProcessUnit::Kind::service)
+        return result;
 
     std::error_code ec;
     std::filesystem::path folder;
@@ -335,8 +374,8 @@ std::optional<DesktopUnit> LinuxProcessSource::desktopUnit(std::int32_t pid) {
         result.leader = cached->second.pid;
         return result;
     }
-    // The unit's first process is the one the launcher started: the earliest start, the
-    // lowest pid among equals.
+    // The unit's first process is the one the launcher (or the service manager) started: the
+    // earliest start, the lowest pid among equals.
     std::vector<std::int32_t> members;
     collectCgroupPids(folder, members, 0);
     std::optional<Leader> best;

@@ -3,16 +3,20 @@
 // Processes as /proc tells them. Reads a proc tree and a cgroup tree from the roots it is
 // given, so tests run it on fixture trees.
 //
-// Reading cost: a sample reads "stat", "statm" and, where readable, "io" of every process.
-// Opening those files anew each time costs about three times as much as reading them again
-// through a descriptor kept open (pread at offset 0 makes /proc produce fresh text, and a
-// descriptor of a process that has ended answers an error, so a reused pid is never read
-// through an old descriptor). read() therefore keeps up to `keptDescriptors` descriptors open
-// between calls and falls back to open-read-close beyond that; pids() closes those of
-// processes that are no longer listed. The owner of a process is read once per process.
+// Reading cost: a sample reads "stat" of every process, and "statm" and, where readable, "io"
+// of those it wants more of; "schedstat" tells first, at a third of the cost of "stat",
+// whether a process of one thread has run at all. Opening those files anew each time costs about
+// three times as much as reading them again through a descriptor kept open (pread at offset 0 makes
+// /proc produce fresh text, and a descriptor of a process that has ended answers an error, so a
+// reused pid is never read through an old descriptor). read(), readMemoryAndDisk() and
+// readRunTime() therefore keep up to `keptDescriptors` descriptors open between calls and fall
+// back to open-read-close beyond that; pids() closes those of processes that are no longer
+// listed.
+// The owner of a process is read once per process.
 //
-// Threads: the functions are safe to call from several threads at once, except read() and
-// pids() of an instance that keeps descriptors, which belong to the one thread that samples.
+// Threads: the functions are safe to call from several threads at once, except read(),
+// readMemoryAndDisk(), readRunTime() and pids() of an instance that keeps descriptors, which
+// belong to the one thread that samples.
 
 #include "platform/ProcessSource.h"
 
@@ -36,13 +40,15 @@ public:
     std::optional<ProcessBasics> basics(std::int32_t pid) override;
     std::optional<ProcessCounters> counters(std::int32_t pid) override;
     std::optional<ProcessReading> read(std::int32_t pid) override;
+    bool readMemoryAndDisk(std::int32_t pid, ProcessCounters& counters) override;
+    std::optional<ProcessRunTime> readRunTime(std::int32_t pid) override;
     std::optional<std::string> executablePath(std::int32_t pid) override;
     std::optional<std::string> workingFolder(std::int32_t pid) override;
     std::optional<std::string> commandLine(std::int32_t pid) override;
-    std::optional<DesktopUnit> desktopUnit(std::int32_t pid) override;
+    std::optional<ProcessUnit> unit(std::int32_t pid) override;
     std::uint64_t clockNanos() override;
 
-    // Descriptors that read() holds open right now.
+    // Descriptors that the per-sample reads hold open right now.
     std::size_t keptDescriptorCount() const { return held_; }
 
 private:
@@ -51,8 +57,10 @@ private:
         int stat = -1;
         int statm = -1;
         int io = -1;
-        bool known = false;     // uid and startTicks are set
-        bool ioRefused = false; // "io" is not readable for this process
+        int schedstat = -1;
+        bool known = false;          // uid and startTicks are set
+        bool ioRefused = false;      // "io" is not readable for this process
+        bool runTimeRefused = false; // nor "schedstat"
         std::uint32_t uid = 0;
         std::uint64_t startTicks = 0;
         std::uint64_t listed = 0; // the generation of pids() that last listed it

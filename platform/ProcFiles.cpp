@@ -125,10 +125,14 @@ std::optional<ProcStat> parseProcStat(std::string_view text) {
     }
     if (n < 20 || f[0].size() != 1) return std::nullopt;
     st.state = f[0][0];
-    if (!toNumber(f[1], st.ppid) || !toNumber(f[11], st.userTicks) ||
+    std::uint64_t childMinor = 0, childMajor = 0;
+    if (!toNumber(f[1], st.ppid) || !toNumber(f[7], st.minorFaults) ||
+        !toNumber(f[8], childMinor) || !toNumber(f[9], st.majorFaults) ||
+        !toNumber(f[10], childMajor) || !toNumber(f[11], st.userTicks) ||
         !toNumber(f[12], st.systemTicks) || !toNumber(f[17], st.threads) ||
         !toNumber(f[19], st.startTicks))
         return std::nullopt;
+    st.childFaults = childMinor + childMajor;
     return st;
 }
 
@@ -138,6 +142,14 @@ std::optional<ProcStatm> parseProcStatm(std::string_view text) {
     ProcStatm m;
     if (!toNumber(f[1], m.residentPages) || !toNumber(f[2], m.sharedPages)) return std::nullopt;
     return m;
+}
+
+std::optional<ProcSchedstat> parseProcSchedstat(std::string_view text) {
+    std::string_view f[3];
+    if (splitFields(text, f) < 3) return std::nullopt;
+    ProcSchedstat st;
+    if (!toNumber(f[0], st.runNanos) || !toNumber(f[2], st.timesRun)) return std::nullopt;
+    return st;
 }
 
 std::optional<ProcIo> parseProcIo(std::string_view text) {
@@ -187,7 +199,7 @@ std::optional<std::int64_t> parseBootTime(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<UnitCgroup> desktopUnitCgroup(std::string_view text) {
+std::optional<UnitCgroup> unitCgroup(std::string_view text) {
     // The unified hierarchy ("0::") holds the systemd units; on hybrid machines the named
     // systemd hierarchy holds them too, and is the only one that does on legacy ones.
     std::optional<std::string_view> unified, named;
@@ -202,22 +214,37 @@ std::optional<UnitCgroup> desktopUnitCgroup(std::string_view text) {
             named = line.substr(c + 14);
         at = end + 1;
     }
-    auto unitIn = [](std::string_view path) -> std::optional<std::string> {
-        // The outermost app unit: sub-groups a unit makes for itself stay in it.
+    auto unitIn = [](std::string_view path) -> std::optional<UnitCgroup> {
+        std::optional<UnitCgroup> innermost;
+        std::vector<std::string> sliceIds;
         size_t at = 0;
         while (at < path.size()) {
             size_t end = path.find('/', at + 1);
             if (end == std::string_view::npos) end = path.size();
             std::string_view name = path.substr(at + 1, end - at - 1);
-            if (isDesktopUnit(name)) return std::string(path.substr(0, end));
+            // The outermost app unit: sub-groups a unit makes for itself stay in it.
+            if (isDesktopUnit(name))
+                return UnitCgroup{std::string(path.substr(0, end)), ProcessUnit::Kind::app, true,
+                                  std::move(sliceIds)};
+            if (endsWith(name, ".slice")) {
+                if (auto ids = appIdsOfUnit(name); !ids.empty()) sliceIds = std::move(ids);
+            } else if (endsWith(name, ".service") || endsWith(name, ".scope")) {
+                ProcessUnit::Kind kind = name == "init.scope"         ? ProcessUnit::Kind::manager
+                                         : endsWith(name, ".service") ? ProcessUnit::Kind::service
+                                                                      : ProcessUnit::Kind::scope;
+                innermost = UnitCgroup{std::string(path.substr(0, end)), kind, true, sliceIds};
+            }
             at = end;
         }
-        return std::nullopt;
+        return innermost;
     };
     if (unified)
-        if (auto path = unitIn(*unified)) return UnitCgroup{*path, true};
+        if (auto unit = unitIn(*unified)) return unit;
     if (named)
-        if (auto path = unitIn(*named)) return UnitCgroup{*path, false};
+        if (auto unit = unitIn(*named)) {
+            unit->unified = false;
+            return unit;
+        }
     return std::nullopt;
 }
 
@@ -235,6 +262,11 @@ std::vector<std::string> appIdsOfUnit(std::string_view name) {
     }
     if (!startsWith(name, "app-")) return ids;
     std::string_view body = name.substr(4);
+    if (endsWith(body, ".slice")) {
+        body.remove_suffix(6);
+        if (body.find('.') != std::string_view::npos) ids.push_back(unescapeUnitPart(body));
+        return ids;
+    }
     if (endsWith(body, ".scope"))
         body.remove_suffix(6);
     else if (endsWith(body, ".service")) {

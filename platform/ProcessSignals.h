@@ -29,9 +29,10 @@ public:
     // the signal was delivered.
     bool send(std::int32_t pid, const std::optional<Time>& started, int signal);
 
-protected:
     // This process's own id.
     virtual std::int32_t ownPID() const = 0;
+
+protected:
     // Sends the signal only when the process under `pid` started at `started`; the check and
     // the signal must concern the same process.
     virtual bool sendIfStartedAt(std::int32_t pid, Time started, int signal) = 0;

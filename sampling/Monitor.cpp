@@ -249,7 +249,12 @@ std::vector<AppUsage> Monitor::topApps(MenuMetric metric, std::int64_t limit) co
 
 void Monitor::quit(const AppUsage& app, bool force) {
     const int signal = force ? SIGKILL : SIGTERM;
-    for (std::int32_t pid : app.pids) {
+    // The app that holds the monitor's own process is the monitor: its other processes are its
+    // tools, or a second copy of it under the same path, which is not this quit's to end.
+    const bool monitorItself =
+        std::find(app.pids.begin(), app.pids.end(), signals_->ownPID()) != app.pids.end();
+    for (std::size_t i = 0; !monitorItself && i < app.pids.size(); ++i) {
+        const std::int32_t pid = app.pids[i];
         // The start time this pid had in the latest sample; a pid the sample does not list
         // has none, and is left alone.
         std::optional<Time> started;

@@ -5,6 +5,7 @@
 #include "sampling/Monitor.h"
 #include "sampling/settings/Prefs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -32,9 +33,9 @@ std::string wholeMinutes(double minutes) {
 } // namespace
 
 AlertEngine::AlertEngine(Prefs& prefs, SettingsStore& settings, Notifier& notifier, Actions actions,
-                         Clock clock)
+                         Clock clock, std::int32_t ownPID)
     : prefs_(prefs), settings_(settings), notifier_(notifier), actions_(std::move(actions)),
-      clock_(std::move(clock)) {
+      clock_(std::move(clock)), ownPID_(ownPID) {
     if (auto list = settings_.readStringList(mutedKey)) muted_.insert(list->begin(), list->end());
 }
 
@@ -76,7 +77,10 @@ void AlertEngine::evaluate(const Snapshot& s) {
     const double netThreshold = prefs_.networkAlertMBps() * mib;
 
     for (const auto& app : s.apps) {
-        if (app.name == "Vellicor") continue; // the monitor itself
+        // The monitor itself: by name, and by its own process, which a second copy of the app
+        // under the same path may have put in a group named after that copy.
+        if (app.name == "Vellicor") continue;
+        if (std::find(app.pids.begin(), app.pids.end(), ownPID_) != app.pids.end()) continue;
         if (muted_.contains(app.id)) continue;
 
         if (heldFor(busySince_, app.id, app.cpu >= cpuThreshold, s.date, cpuMinutes * 60))

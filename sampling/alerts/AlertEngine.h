@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 namespace vellicor {
 
@@ -44,9 +45,10 @@ public:
     static constexpr std::string_view mutedKey = "mutedAlertApps";
     static constexpr double cooldown = 1800; // seconds between two posts of one app and title
 
-    // Reads the muted apps from `settings`.
+    // Reads the muted apps from `settings`. `ownPID` is the monitor's own process: the app
+    // that holds it is the monitor itself, never alerted about.
     AlertEngine(Prefs& prefs, SettingsStore& settings, Notifier& notifier, Actions actions,
-                Clock clock);
+                Clock clock, std::int32_t ownPID = ::getpid());
 
     // The app's engine over the shared settings, the desktop notifier and the shared Monitor,
     // made on first use. Showing an app is the app shell's: it installs `showApp`.
@@ -94,6 +96,7 @@ private:
     Notifier& notifier_;
     Actions actions_;
     Clock clock_;
+    std::int32_t ownPID_;
 
     std::map<std::string, Time> busySince_;
     std::map<std::string, Time> diskSince_;

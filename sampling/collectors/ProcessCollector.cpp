@@ -5,6 +5,7 @@
 #include "sampling/collectors/KernelValues.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unistd.h>
 
 namespace vellicor {
@@ -64,18 +65,58 @@ ProcessCollector::Sample ProcessCollector::sample() {
 
     Sample result;
     std::vector<std::int32_t> pids = Proc::allPIDs(source_);
+    // Entries stay put while the map grows, so they can be held for the whole sample.
+    std::vector<Known*> entries;
+    entries.reserve(pids.size());
+    for (std::int32_t pid : pids) {
+        Known& known = known_[pid];
+        known.listed = current;
+        entries.push_back(&known);
+    }
+    // The processes that ended: listed last time, not now.
+    std::vector<std::int32_t> listed = pids;
+    std::sort(listed.begin(), listed.end());
+    ended_.clear();
+    std::set_difference(listedBefore_.begin(), listedBefore_.end(), listed.begin(), listed.end(),
+                        std::back_inserter(ended_));
+    listedBefore_ = std::move(listed);
+    settleEnded(current);
+
     result.processes.reserve(pids.size());
     // Group ids point into the cached identities, which stay put while this sample runs.
     std::unordered_map<std::string_view, std::size_t> groupIndex;
     groupIndex.reserve(pids.size());
 
-    for (std::int32_t pid : pids) {
-        Known& known = known_[pid];
-        known.listed = current;
-        std::optional<ProcessReading> reading = source_.read(pid);
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        const std::int32_t pid = pids[i];
+        Known& known = *entries[i];
+        const bool sameAsLast = known.countedAt == current - 1;
+        const bool refresh = (current + static_cast<std::uint32_t>(pid)) % quietRefresh == 0;
+        // A process of one thread that has not run since the last sample: nothing of its last
+        // reading can have changed but its parent, when that ended.
+        std::optional<ProcessReading> reading;
+        if (known.readAt == current - 1 && known.threads == 1) {
+            std::optional<ProcessRunTime> runTime = source_.readRunTime(pid);
+            if (sameAsLast && runTime && runTime == known.runTime && !known.childEnded &&
+                !refresh && !std::binary_search(ended_.begin(), ended_.end(), known.basics.ppid)) {
+                const Previous& p = known.counters;
+                reading = ProcessReading{known.basics, ProcessCounters{}};
+                ProcessCounters& c = *reading->counters;
+                c.cpuNanos = p.cpuNanos;
+                c.faults = p.faults;
+                c.threads = known.threads;
+                c.energy = p.energy;
+            }
+            known.runTime = runTime;
+        } else {
+            known.runTime.reset();
+        }
+        if (!reading) reading = source_.read(pid);
         if (!reading) continue; // ended since the listing
         const Proc::BSD& bsd = reading->basics;
-        const Meta& m = metaFor(known, pid, bsd);
+        known.basics = bsd;
+        known.readAt = current;
+        const Meta& m = metaFor(known, pid, bsd, 0);
 
         ProcessUsage process;
         process.pid = pid;
@@ -94,25 +135,44 @@ ProcessCollector::Sample ProcessCollector::sample() {
         double cpu = 0, diskReadRate = 0, diskWriteRate = 0, power = 0;
         std::uint64_t memory = 0;
         std::int64_t threads = 0;
-        if (const auto& c = reading->counters) {
+        known.threads = reading->counters ? reading->counters->threads : 0;
+        if (auto& c = reading->counters) {
+            const Previous& p = known.counters;
+            // Only the same process's counters of the last sample: a reused pid starts afresh.
+            const bool same = sameAsLast && p.started == bsd.started;
+            const bool quiet = same && c->cpuNanos == p.cpuNanos && c->faults == p.faults &&
+                               !known.childEnded && !refresh;
+            if (quiet) {
+                c->footprint = p.footprint;
+                c->diskRead = p.diskRead;
+                c->diskWrite = p.diskWrite;
+            } else if (!source_.readMemoryAndDisk(pid, *c)) {
+                continue; // ended between the two reads
+            }
             memory = c->footprint;
             threads = wantThreads ? c->threads : 0;
             double cpuNanos = c->cpuNanos * timebaseRatio();
-            const Previous& p = known.counters;
-            // Only the same process's counters of the last sample: a reused pid starts afresh.
-            if (elapsed > 0 && known.countedAt == current - 1 && p.started == bsd.started) {
-                cpu = (cpuNanos - p.cpuNanos) / elapsed * 100;
+            if (elapsed > 0 && same) {
+                cpu = (cpuNanos - p.cpuNanos * timebaseRatio()) / elapsed * 100;
                 if (!(cpu >= 0)) cpu = 0; // negative or not a number
-                if (c->diskRead >= p.diskRead)
-                    diskReadRate = static_cast<double>(c->diskRead - p.diskRead) / seconds;
-                if (c->diskWrite >= p.diskWrite)
-                    diskWriteRate = static_cast<double>(c->diskWrite - p.diskWrite) / seconds;
+                // The increase, less what ended children brought in.
+                auto own = [](std::uint64_t now, std::uint64_t before, std::uint64_t reaped) {
+                    if (now < before) return 0.0;
+                    std::uint64_t gained = now - before;
+                    return static_cast<double>(gained > reaped ? gained - reaped : 0);
+                };
+                diskReadRate = own(c->diskRead, p.diskRead, known.reapedRead) / seconds;
+                diskWriteRate = own(c->diskWrite, p.diskWrite, known.reapedWrite) / seconds;
                 if (c->energy >= p.energy)
                     power = static_cast<double>(c->energy - p.energy) / 1'000'000'000.0 / seconds;
             }
-            known.counters = Previous{bsd.started, cpuNanos, c->diskRead, c->diskWrite, c->energy};
+            known.counters = Previous{bsd.started, c->cpuNanos,  c->diskRead, c->diskWrite,
+                                      c->energy,   c->footprint, c->faults};
             known.countedAt = current;
         }
+        known.childEnded = false;
+        known.reapedRead = known.reapedWrite = 0;
+
         NetworkRate net;
         if (!networkRates.empty())
             if (auto it = networkRates.find(pid); it != networkRates.end()) net = it->second;
@@ -133,6 +193,9 @@ ProcessCollector::Sample ProcessCollector::sample() {
             result.apps.push_back(std::move(app));
         }
         AppUsage& app = result.apps[slot->second];
+        // The group that holds this app is the monitor, whichever process came first (a second
+        // copy of the app under the same path has its own pid).
+        if (pid == me_) app.name = "Vellicor";
         app.pids.push_back(pid);
         app.cpu += cpu;
         app.memory += memory;
@@ -144,77 +207,154 @@ ProcessCollector::Sample ProcessCollector::sample() {
         app.threads += threads;
     }
 
-    // Forget processes that are no longer listed; counters not read now count as none.
-    std::erase_if(known_, [&](const auto& entry) { return entry.second.listed != current; });
+    // Forget processes that are no longer listed, and parents looked up but not listed.
+    for (std::int32_t pid : ended_)
+        known_.erase(pid);
+    for (std::int32_t pid : strays_)
+        if (auto it = known_.find(pid); it != known_.end() && it->second.listed != current)
+            known_.erase(it);
+    strays_.clear();
     ++generation_;
     return result;
 }
 
+void ProcessCollector::settleEnded(std::uint64_t current) {
+    for (std::int32_t pid : ended_) {
+        auto it = known_.find(pid);
+        if (it == known_.end() || it->second.countedAt == 0) continue;
+        const Known& ended = it->second;
+        // The parent that reaped it; when that ended too, the child's counters went into the
+        // parent's and on to the grandparent, and so on up.
+        std::int32_t target = ended.basics.ppid;
+        for (int hops = 0; hops < 64 && target > 0; ++hops) {
+            auto at = known_.find(target);
+            if (at == known_.end()) break;
+            Known& receiver = at->second;
+            if (receiver.listed == current) {
+                receiver.childEnded = true;
+                receiver.reapedRead += ended.counters.diskRead;
+                receiver.reapedWrite += ended.counters.diskWrite;
+                break;
+            }
+            target = receiver.basics.ppid;
+        }
+    }
+}
+
 const ProcessCollector::Meta& ProcessCollector::lookupMeta(std::int32_t pid, const Proc::BSD& bsd) {
-    Known& known = known_[pid];
-    if (known.listed == 0) known.listed = generation_;
-    return metaFor(known, pid, bsd);
+    return metaFor(entry(pid), pid, bsd, 0);
+}
+
+ProcessCollector::Known& ProcessCollector::entry(std::int32_t pid) {
+    auto [it, added] = known_.try_emplace(pid);
+    if (added) strays_.push_back(pid);
+    return it->second;
+}
+
+bool ProcessCollector::isInstalledApp(const std::string& path) {
+    return appBundleOf(path) || apps_.entryLaunching(path);
+}
+
+const ProcessCollector::Meta* ProcessCollector::parentMeta(std::int32_t ppid, int depth) {
+    // Below init every process is its own: it is what init (the service manager) started.
+    constexpr int deepest = 64;
+    if (ppid <= 1 || depth >= deepest) return nullptr;
+    Known& parent = entry(ppid);
+    std::optional<Proc::BSD> bsd;
+    if (parent.readAt == generation_ && parent.meta) {
+        bsd = parent.basics;
+    } else {
+        bsd = Proc::bsdInfo(ppid, source_);
+        if (!bsd) return nullptr;
+    }
+    const Meta& m = metaFor(parent, ppid, *bsd, depth + 1);
+    return m.manager ? nullptr : &m;
 }
 
 const ProcessCollector::Meta& ProcessCollector::metaFor(Known& known, std::int32_t pid,
-                                                        const Proc::BSD& bsd) {
+                                                        const Proc::BSD& bsd, int depth) {
     if (known.meta && known.meta->started == bsd.started) return *known.meta;
 
     Meta m;
     m.started = bsd.started;
     m.path = Proc::path(pid, source_);
     m.name = m.path ? lastComponent(*m.path) : stringFromCBuffer(bsd.name);
+    // The monitor is always an app of its own: started from a terminal or inside another
+    // app's unit, it would otherwise lend its name, and its exemption from alerts and from
+    // quitting, to that app.
+    const bool monitor = pid == me_;
+    std::optional<ProcessUnit> unit = monitor ? std::nullopt : source_.unit(pid);
+    m.manager = unit && unit->kind == ProcessUnit::Kind::manager;
+    const bool groupedByUnit =
+        unit && (unit->kind == ProcessUnit::Kind::app || unit->kind == ProcessUnit::Kind::service);
 
-    // The responsible process: the first process of the desktop app unit the process runs in.
-    std::optional<std::string> responsiblePath = m.path;
-    bool driven = false;
-    std::optional<DesktopUnit> unit = source_.desktopUnit(pid);
-    if (unit && unit->leader > 0 && unit->leader != pid) {
-        responsiblePath = Proc::path(unit->leader, source_);
-        driven = true;
-    }
-
-    // The app bundle: by the ".app" rule, else the desktop entry that launches the app (named
-    // by its unit, else found by its executable); the responsible process's before the own.
-    std::optional<std::string> bundle;
-    auto fromEntry = [&](const std::optional<DesktopEntry>& entry) {
-        if (!entry) return false;
-        bundle = entry->file;
-        std::string id = entry->id;
-        if (id.ends_with(".desktop")) id.resize(id.size() - 8);
-        bundleInfo_.try_emplace(entry->file, sanitizeUtf8(entry->name), sanitizeUtf8(id));
-        return true;
-    };
-    if (responsiblePath) bundle = appBundleOf(*responsiblePath);
-    if (!bundle && unit)
-        for (const auto& id : unit->appIds)
-            if (fromEntry(apps_.entryWithId(id))) break;
-    if (!bundle && responsiblePath) fromEntry(apps_.entryLaunching(*responsiblePath));
-    if (!bundle && m.path) bundle = appBundleOf(*m.path);
-    if (!bundle && m.path) fromEntry(apps_.entryLaunching(*m.path));
-
-    if (bundle) {
-        m.groupID = *bundle;
-        auto [name, id] = bundleInfo(*bundle);
-        m.groupName = std::move(name);
-        m.bundleID = std::move(id);
-        m.bundlePath = *bundle;
-    } else if (driven && responsiblePath) {
-        m.groupID = *responsiblePath;
-        m.groupName = lastComponent(*responsiblePath);
-    } else if (m.path) {
-        m.groupID = *m.path;
-        m.groupName = m.name;
-    } else if (pid == kernelThreadParent || bsd.ppid == kernelThreadParent) {
-        // Kernel threads have no executable and all descend from kthreadd: they make one
-        // group, the kernel's, instead of a few hundred one-thread "apps".
-        m.groupID = "pid:" + std::to_string(kernelThreadParent);
-        m.groupName = "kthreadd";
+    const Meta* inherited = nullptr;
+    if (!monitor && !groupedByUnit && !m.manager && !(m.path && isInstalledApp(*m.path)))
+        inherited = parentMeta(bsd.ppid, depth);
+    if (inherited) {
+        // Counted with its parent, for the same reasons.
+        m.groupID = inherited->groupID;
+        m.groupName = inherited->groupName;
+        m.bundleID = inherited->bundleID;
+        m.bundlePath = inherited->bundlePath;
     } else {
-        m.groupID = "pid:" + std::to_string(pid);
-        m.groupName = m.name;
+        // The responsible process: the first process of the app unit or service it runs in;
+        // else the process itself.
+        std::optional<std::string> responsiblePath = m.path;
+        std::int32_t responsible = pid;
+        bool driven = false;
+        if (groupedByUnit && unit->leader > 0 && unit->leader != pid) {
+            responsible = unit->leader;
+            responsiblePath = Proc::path(responsible, source_);
+            driven = true;
+        }
+
+        // The app bundle: by the ".app" rule, else the desktop entry that launches the app
+        // (named by its unit, else found by its executable); the responsible process's before
+        // the own.
+        std::optional<std::string> bundle;
+        auto fromEntry = [&](const std::optional<DesktopEntry>& entry) {
+            if (!entry) return false;
+            bundle = entry->file;
+            std::string id = entry->id;
+            if (id.ends_with(".desktop")) id.resize(id.size() - 8);
+            bundleInfo_.try_emplace(entry->file, sanitizeUtf8(entry->name), sanitizeUtf8(id));
+            return true;
+        };
+        if (responsiblePath) bundle = appBundleOf(*responsiblePath);
+        if (!bundle && groupedByUnit)
+            for (const auto& id : unit->appIds)
+                if (fromEntry(apps_.entryWithId(id))) break;
+        if (!bundle && responsiblePath) fromEntry(apps_.entryLaunching(*responsiblePath));
+        if (!bundle && m.path) bundle = appBundleOf(*m.path);
+        if (!bundle && m.path) fromEntry(apps_.entryLaunching(*m.path));
+
+        if (bundle) {
+            m.groupID = *bundle;
+            auto [name, id] = bundleInfo(*bundle);
+            m.groupName = std::move(name);
+            m.bundleID = std::move(id);
+            m.bundlePath = *bundle;
+        } else if (driven && responsiblePath) {
+            m.groupID = *responsiblePath;
+            m.groupName = lastComponent(*responsiblePath);
+        } else if (m.path) {
+            m.groupID = *m.path;
+            m.groupName = m.name;
+        } else if (groupedByUnit) {
+            // Another user's service or app, whose executables are not readable: the unit
+            // names the group, its first process's command names the app.
+            m.groupID = "unit:" + unit->name;
+            m.groupName = m.name;
+            if (driven)
+                if (auto leader = Proc::bsdInfo(responsible, source_))
+                    m.groupName = stringFromCBuffer(leader->name);
+        } else {
+            m.groupID = "pid:" + std::to_string(pid);
+            m.groupName = m.name;
+        }
     }
-    if (pid == me_) m.groupName = "Vellicor";
+    if (monitor) m.groupName = "Vellicor";
 
     known.meta = std::move(m);
     return *known.meta;

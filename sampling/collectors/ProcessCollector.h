@@ -4,10 +4,26 @@
 // into apps: each process counts under the app responsible for it, so helpers show under the
 // app the user knows. Owned by the sampler and used on its one thread only.
 //
+// The responsible process, in Linux's terms: inside a desktop app unit the unit's first
+// process; inside any other service the service's first process; elsewhere (a login session,
+// a terminal's tab, a container, a machine without systemd) the nearest of the process and its
+// ancestors that is an installed app, runs in an app unit or runs in a service, below init and
+// the service managers; when there is none, the topmost of its ancestors below them.
+//
 // Identity (executable path, responsible process, app bundle or desktop entry) is worked out
-// once per process and start time; a steady sample only reads each process's counters.
+// once per process and start time. A steady sample reads each process's "stat"; its memory and
+// disk counters only when it has run (processor time or page faults changed, those of its
+// reaped children included) or one of its children ended, and once every `quietRefresh`
+// samples: a process that has not run cannot have grown, and its disk counters are
+// cumulative, so what it did shows when it runs again. A process of one thread whose run time
+// shows that it has not run at all (nor lost its parent) keeps its whole last reading.
 // Counters are kept per pid and start time, so a pid that the kernel hands to a new process
 // never inherits the old one's counters.
+//
+// Disk figures are each process's own: the kernel adds the disk counters of a child it reaps
+// to its parent's, so when a process ends, its counters of the last sample are taken off its
+// parent's increase (or off that of the nearest ancestor still running, when its parent ended
+// too).
 
 #include "model/Snapshot.h"
 #include "platform/InstalledApps.h"
@@ -32,8 +48,9 @@ struct NetworkRate {
 
 class ProcessCollector {
 public:
-    // The pid of kthreadd, the parent of every kernel thread.
-    static constexpr std::int32_t kernelThreadParent = 2;
+    // At most this many samples pass between two reads of a quiet process's memory and disk
+    // counters (its memory may shrink while it sleeps, as the kernel reclaims pages).
+    static constexpr std::uint64_t quietRefresh = 30;
 
     // The cached identity of one process, valid while its start time is unchanged.
     struct Meta {
@@ -44,15 +61,18 @@ public:
         std::string groupName;
         std::optional<std::string> bundleID;
         std::optional<std::string> bundlePath;
+        bool manager = false; // a service manager: the processes it starts are their own
     };
 
     // The counters of one process at the previous sample.
     struct Previous {
         std::optional<Time> started; // whose counters these are
         double cpuNanos = 0;
-        std::uint64_t diskRead = 0;
-        std::uint64_t diskWrite = 0;
+        std::uint64_t diskRead = 0;  // the kernel's counter, reaped children's bytes included
+        std::uint64_t diskWrite = 0; // likewise
         std::uint64_t energy = 0;
+        std::uint64_t footprint = 0;
+        std::uint64_t faults = 0;
     };
 
     struct Sample {
@@ -92,17 +112,34 @@ private:
         Previous counters;
         std::uint64_t countedAt = 0; // the sample that read `counters`; 0: none
         std::uint64_t listed = 0;    // the last sample that listed the pid
+        std::uint64_t readAt = 0;    // the last sample that read it; `basics` are from then
+        Proc::BSD basics;
+        std::int64_t threads = 0;              // at the last read
+        std::optional<ProcessRunTime> runTime; // of a process of one thread, last sample
+        bool childEnded = false;               // a child ended since the last sample
+        std::uint64_t reapedRead = 0;          // the ended children's counters, to take off
+        std::uint64_t reapedWrite = 0;         // the next increase
     };
 
-    const Meta& metaFor(Known& known, std::int32_t pid, const Proc::BSD& bsd);
+    // Hands the counters of the processes in `ended_` to their parents.
+    void settleEnded(std::uint64_t current);
+    // The entry of a pid met outside the listing (a parent, a lookup), made when missing.
+    Known& entry(std::int32_t pid);
+    const Meta& metaFor(Known& known, std::int32_t pid, const Proc::BSD& bsd, int depth);
+    // The identity of a running parent, or none (init, a service manager, gone, too deep).
+    const Meta* parentMeta(std::int32_t ppid, int depth);
+    bool isInstalledApp(const std::string& path);
 
     std::unique_ptr<ProcessSource> ownedSource_;
     std::unique_ptr<InstalledApps> ownedApps_;
     ProcessSource& source_;
     InstalledApps& apps_;
     std::unordered_map<std::int32_t, Known> known_;
-    std::uint64_t previousTime_ = 0; // 0: no sample yet
-    std::uint64_t generation_ = 1;   // the number of the coming sample
+    std::vector<std::int32_t> listedBefore_; // the last sample's listing, sorted
+    std::vector<std::int32_t> ended_;        // listed then, not now; sorted
+    std::vector<std::int32_t> strays_;       // entries made outside the listing
+    std::uint64_t previousTime_ = 0;         // 0: no sample yet
+    std::uint64_t generation_ = 1;           // the number of the coming sample
     std::unordered_map<std::string, std::pair<std::string, std::optional<std::string>>> bundleInfo_;
     std::uint32_t myUID_ = 0;
     std::int32_t me_ = 0;

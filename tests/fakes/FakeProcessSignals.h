@@ -17,8 +17,9 @@ public:
     std::map<std::int32_t, Time> running;
     std::vector<std::pair<std::int32_t, int>> sent; // pid, signal
 
-protected:
     std::int32_t ownPID() const override { return self; }
+
+protected:
     bool sendIfStartedAt(std::int32_t pid, Time started, int signal) override {
         auto it = running.find(pid);
         if (it == running.end() || it->second != started) return false;

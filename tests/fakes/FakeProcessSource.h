@@ -14,7 +14,7 @@ struct FakeProcess {
     std::optional<std::string> path;
     std::optional<std::string> cwd;
     std::optional<std::string> commandLine;
-    std::optional<DesktopUnit> unit;
+    std::optional<ProcessUnit> unit;
     bool vanished = false; // listed, but gone when read
 };
 
@@ -25,6 +25,8 @@ public:
     std::uint64_t clock = 1'000'000'000;
     int pathReads = 0;
     int unitReads = 0;
+    int memoryAndDiskReads = 0;
+    int reads = 0; // of read(), the first step
 
     FakeProcess& add(std::int32_t pid, FakeProcess process) {
         order.push_back(pid);
@@ -42,12 +44,35 @@ public:
         if (!p) return std::nullopt;
         return p->counters;
     }
+    // As the kernel's files: the first read leaves footprint and disk counters to the second.
     std::optional<ProcessReading> read(std::int32_t pid) override {
+        ++reads;
         auto p = live(pid);
         if (!p) return std::nullopt;
         ProcessReading r{p->basics, p->counters};
-        if (r.counters) r.counters->peakFootprint = 0;
+        if (r.counters) {
+            r.counters->peakFootprint = 0;
+            r.counters->footprint = 0;
+            r.counters->diskRead = 0;
+            r.counters->diskWrite = 0;
+        }
         return r;
+    }
+    bool readMemoryAndDisk(std::int32_t pid, ProcessCounters& counters) override {
+        ++memoryAndDiskReads;
+        auto p = live(pid);
+        if (!p || !p->counters) return false;
+        counters.footprint = p->counters->footprint;
+        counters.diskRead = p->counters->diskRead;
+        counters.diskWrite = p->counters->diskWrite;
+        return true;
+    }
+    // Moves with the processor time and the page faults, as a process's does when it runs.
+    std::optional<ProcessRunTime> readRunTime(std::int32_t pid) override {
+        auto p = live(pid);
+        if (!p || !p->counters) return std::nullopt;
+        return ProcessRunTime{static_cast<std::uint64_t>(p->counters->cpuNanos),
+                              p->counters->faults};
     }
     std::optional<std::string> executablePath(std::int32_t pid) override {
         ++pathReads;
@@ -62,7 +87,7 @@ public:
         auto p = live(pid);
         return p ? p->commandLine : std::nullopt;
     }
-    std::optional<DesktopUnit> desktopUnit(std::int32_t pid) override {
+    std::optional<ProcessUnit> unit(std::int32_t pid) override {
         ++unitReads;
         auto p = live(pid);
         return p ? p->unit : std::nullopt;

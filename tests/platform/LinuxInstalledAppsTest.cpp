@@ -80,6 +80,9 @@ TEST(LinuxInstalledApps, FindsTheEntryThatLaunchesAnExecutable) {
             "[Desktop Entry]\nType=Application\nName=Hidden\nExec=konsole --x\n");
     t.entry("user/applications/hidden.desktop", "[Desktop Entry]\nType=Application\nHidden=true\n");
     t.entry("system/applications/link.desktop", "[Desktop Entry]\nType=Link\nName=L\nExec=gimp\n");
+    // A program that runs in a terminal: its entry is found by id, never by the program.
+    t.entry("system/applications/python3.desktop",
+            "[Desktop Entry]\nType=Application\nName=Python\nExec=python3\nTerminal=true\n");
     auto apps = t.apps();
 
     struct Case {
@@ -107,6 +110,7 @@ TEST(LinuxInstalledApps, FindsTheEntryThatLaunchesAnExecutable) {
     auto konsole = apps.entryWithId("kde-konsole");
     ASSERT_TRUE(konsole);
     EXPECT_EQ(konsole->file, (t.root / "system/applications/kde/konsole.desktop").string());
+    EXPECT_TRUE(apps.entryWithId("python3"));
     EXPECT_FALSE(apps.entryWithId("hidden"));
     EXPECT_FALSE(apps.entryWithId("link"));
 }

@@ -72,6 +72,12 @@ public:
         return inner.counters(pid);
     }
     std::optional<ProcessReading> read(std::int32_t pid) override { return inner.read(pid); }
+    bool readMemoryAndDisk(std::int32_t pid, ProcessCounters& counters) override {
+        return inner.readMemoryAndDisk(pid, counters);
+    }
+    std::optional<ProcessRunTime> readRunTime(std::int32_t pid) override {
+        return inner.readRunTime(pid);
+    }
     std::optional<std::string> executablePath(std::int32_t pid) override {
         return inner.executablePath(pid);
     }
@@ -81,9 +87,7 @@ public:
     std::optional<std::string> commandLine(std::int32_t pid) override {
         return inner.commandLine(pid);
     }
-    std::optional<DesktopUnit> desktopUnit(std::int32_t pid) override {
-        return inner.desktopUnit(pid);
-    }
+    std::optional<ProcessUnit> unit(std::int32_t pid) override { return inner.unit(pid); }
     std::uint64_t clockNanos() override { return inner.clockNanos(); }
 };
 
@@ -369,7 +373,7 @@ TEST(Monitor, QuitSignalsOnlyTheAppsOwnLiveProcessesThenSamplesAgain) {
                               {40, born}, {50, born},      {60, born}, // not in the sample at all
                               {900, born}};
     AppUsage app;
-    app.pids = {20, 30, 900, 0, -1, 60, 50, 40};
+    app.pids = {20, 30, 0, -1, 60, 50, 40};
 
     rig.monitor->quit(app, false);
     EXPECT_EQ(rig.signaller->sent,
@@ -378,6 +382,13 @@ TEST(Monitor, QuitSignalsOnlyTheAppsOwnLiveProcessesThenSamplesAgain) {
     rig.monitor->quit(app, true);
     EXPECT_EQ(rig.signaller->sent,
               (std::vector<std::pair<std::int32_t, int>>{{20, SIGKILL}, {40, SIGKILL}}));
+
+    // The app that holds the monitor's own process (here with a second copy, 20, that came
+    // first under the same path) is the monitor: nothing of it is signalled.
+    rig.signaller->sent.clear();
+    app.pids = {20, 900, 40};
+    rig.monitor->quit(app, true);
+    EXPECT_TRUE(rig.signaller->sent.empty());
 
     // The follow-up sample comes by itself, a little later.
     EXPECT_EQ(rig.source.listings, samples);

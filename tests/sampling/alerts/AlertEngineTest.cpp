@@ -12,6 +12,7 @@ namespace {
 
 constexpr double MiB = 1048576.0;
 constexpr std::uint64_t GiB = 1073741824;
+constexpr std::int32_t kOwnPID = 900;
 
 struct Harness {
     FakeSettingsStore store;
@@ -36,7 +37,7 @@ struct Harness {
                 .quit = [this](const AppUsage& a, bool force) { quits.emplace_back(a.id, force); },
                 .showApp = [this](const std::string& id) { shown.push_back(id); },
             },
-            [this] { return wall; });
+            [this] { return wall; }, kOwnPID);
     }
 
     // Samples every `step` seconds from `start` for `seconds`, the wall clock moving along.
@@ -192,6 +193,20 @@ TEST(AlertEngine, TheMonitorItselfAndMutedAppsAreNeverNotified) {
     EXPECT_TRUE(h.notifier.posted.empty());
     h.run(plusSeconds(start, 92), 0, {busy("Vellicor", 400), busy("Quiet", 400)});
     EXPECT_EQ(h.titles(), std::vector<std::string>{"Quiet is using a lot of CPU"});
+}
+
+TEST(AlertEngine, TheAppHoldingTheMonitorsOwnProcessIsNeverAlerted) {
+    Harness h;
+    h.prefs.setCpuAlertMinutes(1);
+    // A second copy of the monitor started first under the same path: the shared group came
+    // out named after that copy, and holds this copy's process too.
+    AppUsage shared = busy("vellicor", 400);
+    shared.pids = {120, kOwnPID};
+    // Another copy elsewhere, in a group of its own: an app like any other.
+    AppUsage other = busy("vellicor-old", 400);
+    other.pids = {130};
+    h.run(local(2026, 3, 11, 10, 0), 62, {shared, other});
+    EXPECT_EQ(h.titles(), std::vector<std::string>{"vellicor-old is using a lot of CPU"});
 }
 
 TEST(AlertEngine, DisabledAlertsFreezeEveryTimer) {

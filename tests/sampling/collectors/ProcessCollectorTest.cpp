@@ -2,7 +2,10 @@
 
 #include "fakes/FakeInstalledApps.h"
 #include "fakes/FakeProcessSource.h"
+#include "platform/LinuxInstalledApps.h"
+#include "platform/LinuxProcessSource.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace vellicor;
@@ -22,6 +25,10 @@ FakeProcess process(std::optional<std::string> path, int started = 0, std::uint3
     p.basics = ProcessBasics{1, uid, std::move(name), startedAt(started)};
     p.path = std::move(path);
     return p;
+}
+
+ProcessUnit appUnit(std::int32_t leader, std::vector<std::string> ids = {}) {
+    return ProcessUnit{ProcessUnit::Kind::app, "app-x-1.scope", leader, std::move(ids)};
 }
 
 struct Collecting {
@@ -57,7 +64,8 @@ TEST(ProcessCollector, RatesAgainstThePreviousSample) {
     const Case cases[] = {
         {"half a core", 1e9, 0, 0, 0, 50, 0, 0, 0},
         {"not capped at one core", 3e9, 0, 0, 0, 150, 0, 0, 0},
-        {"disk", 0, 4096, 10'485'760, 0, 0, 2048, 5'242'880, 0},
+        // A process that does I/O runs (its processor time moves).
+        {"disk", 2e8, 4096, 10'485'760, 0, 10, 2048, 5'242'880, 0},
         {"energy", 0, 0, 0, 4'000'000'000, 0, 0, 0, 2},
         {"counters going backwards", -1e9, -100, -100, -5, 0, 0, 0, 0},
     };
@@ -284,13 +292,13 @@ TEST(ProcessCollector, GroupingTable) {
         if (c.leaderPath) {
             auto& leader =
                 t.source.add(100, process(c.leaderPathReadable ? c.leaderPath : std::nullopt));
-            leader.unit = DesktopUnit{100, c.unitIds};
+            leader.unit = appUnit(100, c.unitIds);
         }
         auto& subject = t.source.add(200, process(c.path));
         if (c.leaderPath)
-            subject.unit = DesktopUnit{100, c.unitIds};
+            subject.unit = appUnit(100, c.unitIds);
         else if (!c.unitIds.empty())
-            subject.unit = DesktopUnit{200, c.unitIds};
+            subject.unit = appUnit(200, c.unitIds);
 
         auto s = t.collector.sample();
         const ProcessUsage* p = findProcess(s, 200);
@@ -306,13 +314,21 @@ TEST(ProcessCollector, GroupingTable) {
 
 TEST(ProcessCollector, OwnProcessGroupIsNamedVellicor) {
     Collecting t;
-    t.source.add(kMe, process("/home/dev/Applications/Vellicor/vellicor"));
+    const std::string app = "/home/dev/Applications/Vellicor/vellicor";
+    // A second copy under the same path, listed first; this copy started from a shell.
+    t.source.add(kMe - 100, process(app));
+    t.source.add(50, process("/usr/bin/bash"));
+    t.source.add(kMe, process(app)).basics.ppid = 50;
     t.source.add(kMe + 1, process("/usr/bin/other"));
     auto s = t.collector.sample();
-    const AppUsage* app = findApp(s, "/home/dev/Applications/Vellicor/vellicor");
-    ASSERT_TRUE(app);
-    EXPECT_EQ(app->name, "Vellicor");
+    const AppUsage* own = findApp(s, app);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->name, "Vellicor");
+    EXPECT_EQ(own->pids, (std::vector<std::int32_t>{kMe - 100, kMe}));
     EXPECT_EQ(findProcess(s, kMe)->name, "vellicor");
+    // The shell stays an app of its own: the monitor does not lend it its name.
+    ASSERT_TRUE(findApp(s, "/usr/bin/bash"));
+    EXPECT_EQ(findApp(s, "/usr/bin/bash")->pids, std::vector<std::int32_t>{50});
     EXPECT_EQ(findApp(s, "/usr/bin/other")->name, "other");
 }
 
@@ -342,11 +358,11 @@ TEST(ProcessCollector, ProcessesOfOneAppAddUp) {
     const std::string bundle = "/Applications/Browser.app";
     t.apps.bundles[bundle] = BundleFacts{std::nullopt, "Browser", std::nullopt};
     auto& main = t.source.add(30, process(bundle + "/Contents/MacOS/Browser"));
-    main.unit = DesktopUnit{30, {}};
+    main.unit = appUnit(30);
     *main.counters = ProcessCounters{0, 1000, 0, 0, 0, 0, 10};
     t.source.add(5, process("/usr/bin/elsewhere"));
     auto& helper = t.source.add(31, process("/usr/lib/helper"));
-    helper.unit = DesktopUnit{30, {}};
+    helper.unit = appUnit(30);
     *helper.counters = ProcessCounters{0, 500, 0, 0, 0, 0, 3};
     t.collector.networkRates = {{30, {10, 20}}, {31, {1, 2}}};
 
@@ -428,4 +444,351 @@ TEST(ProcessCollector, BundleInfoTable) {
     t.apps.bundles["/A/Bare.app"].name = "Changed";
     EXPECT_EQ(t.collector.bundleInfo("/A/Bare.app"), (Info{"Bare", std::nullopt})); // read once
     EXPECT_EQ(t.apps.bundleReads, reads);
+}
+
+TEST(ProcessCollector, AppsAsTheUserKnowsThem) {
+    // A desktop seen by user 1000, with the kernel's view of units, and a few processes outside
+    // any unit (as in a container, or on a machine without systemd). Other users' executables
+    // are not readable.
+    const std::filesystem::path tree = std::filesystem::path(VELLICOR_FIXTURES) / "apps";
+    LinuxProcessSource source(tree / "proc", tree / "cgroup");
+    LinuxInstalledApps apps({tree / "share"}, {});
+    ProcessCollector collector(source, apps, 1000, 99999);
+    auto s = collector.sample();
+
+    const std::string entries = (tree / "share/applications/").string();
+    struct Case {
+        const char* what;
+        std::vector<std::int32_t> pids;
+        std::string groupID, groupName;
+    };
+    const Case cases[] = {
+        {"init, whose executable is not readable: named by its command", {1}, "pid:1", "systemd"},
+        {"kernel threads", {2, 3}, "pid:2", "kthreadd"},
+        {"another user's system service, by its unit and its first process's command",
+         {300, 301},
+         "unit:cron.service",
+         "cron"},
+        {"a login over ssh: the service that started the session",
+         {310, 311, 312, 313, 314},
+         "unit:ssh.service",
+         "sshd"},
+        {"the user's service manager", {1000}, "/usr/lib/systemd/systemd", "systemd"},
+        {"a terminal that keeps its tabs in its own slice, with what runs in them",
+         {1010, 1011, 1012, 1013},
+         entries + "org.gnome.Terminal.desktop",
+         "Terminal"},
+        {"an app started in a tab is its own app, with its helpers",
+         {1014, 1015},
+         entries + "firefox.desktop",
+         "Firefox"},
+        {"a tab's scope outside the terminal's app unit counts for that unit",
+         {1020, 1021},
+         entries + "org.gnome.Console.desktop",
+         "Console"},
+        {"a user service", {1030, 1031}, "/usr/bin/pipewire", "pipewire"},
+        {"a server reparented to the service manager, with its panes",
+         {1040, 1041},
+         "/usr/bin/tmux",
+         "tmux"},
+        {"no units: the nearest installed app; a terminal program is none",
+         {2000, 2001, 2002},
+         entries + "xterm.desktop",
+         "XTerm"},
+        {"no units, no app: the shells go with the program init started",
+         {2010, 2011, 2012},
+         "/opt/runner/runner",
+         "runner"},
+        {"no units, another user's: named by the command of the program init started",
+         {2020, 2021},
+         "pid:2020",
+         "containerd-shim"},
+    };
+    std::size_t listed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AppUsage* app = findApp(s, c.groupID);
+        ASSERT_TRUE(app);
+        EXPECT_EQ(app->name, c.groupName);
+        auto pids = app->pids; // in the order of the fixture folder's listing
+        std::sort(pids.begin(), pids.end());
+        EXPECT_EQ(pids, c.pids);
+        listed += c.pids.size();
+    }
+    EXPECT_EQ(s.apps.size(), std::size(cases));
+    EXPECT_EQ(s.processes.size(), listed);
+}
+
+TEST(ProcessCollector, QuietProcessReadsOneFileAndKeepsItsFigures) {
+    Collecting t;
+    auto& p = t.source.add(10, process("/usr/bin/idle"));
+    p.counters->footprint = 1 << 20;
+    t.collector.sample(); // a new process is read whole
+    EXPECT_EQ(t.source.memoryAndDiskReads, 1);
+
+    // Neither processor time nor page faults moved: the process did not run, and keeps its
+    // figures (here the kernel reclaimed some of its memory meanwhile).
+    t.counters(10).footprint = 1 << 19;
+    t.advance(2);
+    auto s = t.collector.sample();
+    EXPECT_EQ(t.source.memoryAndDiskReads, 1);
+    EXPECT_EQ(s.processes[0].memory, 1u << 20);
+
+    struct Step {
+        const char* what;
+        double cpuNanos;
+        std::uint64_t faults;
+    };
+    const Step steps[] = {{"page faults", 0, 3}, {"processor time", 1e7, 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        int reads = t.source.memoryAndDiskReads;
+        t.counters(10).cpuNanos += step.cpuNanos;
+        t.counters(10).faults += step.faults;
+        t.counters(10).footprint += 4096;
+        t.advance(2);
+        s = t.collector.sample();
+        EXPECT_EQ(t.source.memoryAndDiskReads, reads + 1);
+        EXPECT_EQ(s.processes[0].memory, t.counters(10).footprint);
+    }
+
+    // However long it sleeps, it is read again now and then.
+    int reads = t.source.memoryAndDiskReads;
+    for (std::uint64_t i = 0; i < ProcessCollector::quietRefresh; ++i) {
+        t.advance(2);
+        t.collector.sample();
+    }
+    EXPECT_EQ(t.source.memoryAndDiskReads, reads + 1);
+}
+
+TEST(ProcessCollector, ProcessOfOneThreadThatDidNotRunKeepsItsWholeReading) {
+    Collecting t;
+    t.source.add(5, process("/usr/bin/parent")).counters->threads = 2;
+    auto& p = t.source.add(10, process("/usr/bin/sleeper", 1));
+    p.basics.ppid = 5;
+    p.counters->threads = 1;
+    p.counters->footprint = 4096;
+    t.collector.sample();
+    t.advance(2);
+    t.collector.sample(); // the first look at its run time
+
+    auto readsOfTheOther = [&](auto&& sample) {
+        int before = t.source.reads;
+        t.advance(2);
+        auto s = sample();
+        return std::pair{t.source.reads - before, s};
+    };
+    auto [reads, s] = readsOfTheOther([&] { return t.collector.sample(); });
+    EXPECT_EQ(reads, 1); // the parent's alone
+    const ProcessUsage* sleeper = findProcess(s, 10);
+    ASSERT_TRUE(sleeper);
+    EXPECT_EQ(sleeper->ppid, 5);
+    EXPECT_EQ(sleeper->started, startedAt(1));
+    EXPECT_EQ(sleeper->memory, 4096u);
+    EXPECT_EQ(sleeper->groupID, "/usr/bin/parent");
+
+    // Its parent ends: the kernel hands it to init without it running, so it is read again.
+    t.source.order = {10};
+    t.source.processes[10].basics.ppid = 1;
+    std::tie(reads, s) = readsOfTheOther([&] { return t.collector.sample(); });
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(findProcess(s, 10)->ppid, 1);
+    std::tie(reads, s) = readsOfTheOther([&] { return t.collector.sample(); });
+    EXPECT_EQ(reads, 0);
+
+    // It runs.
+    t.counters(10).cpuNanos += 1e6;
+    std::tie(reads, s) = readsOfTheOther([&] { return t.collector.sample(); });
+    EXPECT_EQ(reads, 1);
+}
+
+TEST(ProcessCollector, DiskFiguresAreEachProcessOwn) {
+    constexpr std::uint64_t MB = 1'000'000;
+    // The kernel adds the disk counters of a child it reaps to its parent's. A shell runs a
+    // copy that writes 20 MB per two seconds; the shell itself neither runs nor writes.
+    struct Case {
+        const char* what;
+        bool zombieSeen;         // the copy is seen once more, ended but not yet reaped
+        std::uint64_t parentOwn; // what the shell writes itself as the copy ends
+        double parentRate;       // bytes per second when the copy has gone
+    };
+    const Case cases[] = {
+        // The last 10 MB came after the last sample that saw the copy: counted for the shell,
+        // so that no byte is lost.
+        {"ended between samples", false, 0, 5 * MB},
+        {"seen ended", true, 0, 0},
+        {"the shell's own writes stay", false, 4 * MB, 7 * MB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Collecting t;
+        // The copy is an app of its own here, so that the two figures show apart.
+        const std::string copyApp = "/apps/dd.desktop";
+        t.apps.byExecutable["/usr/bin/dd"] = {copyApp, "dd.desktop", "dd"};
+        t.source.add(100, process("/usr/bin/sh"));
+        t.source.add(101, process("/usr/bin/dd", 1)).basics.ppid = 100;
+        t.collector.sample();
+        for (int i = 0; i < 2; ++i) {
+            t.counters(101).cpuNanos += 1e8;
+            t.counters(101).diskWrite += 20 * MB;
+            t.advance(2);
+            auto s = t.collector.sample();
+            ASSERT_TRUE(findApp(s, copyApp) && findApp(s, "/usr/bin/sh"));
+            EXPECT_DOUBLE_EQ(findApp(s, copyApp)->diskWrite, 10 * MB);
+            EXPECT_EQ(findApp(s, "/usr/bin/sh")->diskWrite, 0);
+        }
+        t.counters(101).cpuNanos += 1e8;
+        t.counters(101).diskWrite += 10 * MB;
+        if (c.zombieSeen) {
+            t.advance(2);
+            t.collector.sample();
+        }
+        // Reaped: the shell's counter takes the copy's 50 MB, though the shell did not run.
+        t.counters(100).diskWrite += t.counters(101).diskWrite + c.parentOwn;
+        t.source.order = {100};
+        t.advance(2);
+        auto s = t.collector.sample();
+        ASSERT_TRUE(findApp(s, "/usr/bin/sh"));
+        EXPECT_DOUBLE_EQ(findApp(s, "/usr/bin/sh")->diskWrite, c.parentRate);
+        EXPECT_FALSE(findApp(s, copyApp));
+    }
+}
+
+TEST(ProcessCollector, ChildrenEndingTogetherAreTakenOffTheAncestorThatStays) {
+    Collecting t;
+    t.source.add(200, process("/usr/bin/make"));
+    auto& cc = t.source.add(201, process("/usr/bin/cc", 1));
+    cc.basics.ppid = 200;
+    auto& as = t.source.add(202, process("/usr/bin/as", 2));
+    as.basics.ppid = 201;
+    t.counters(201).diskRead = 3000;
+    t.counters(202).diskWrite = 8000;
+    t.collector.sample();
+    // "as" ends and "cc" reaps it, then "cc" ends and "make" reaps it: make's counters hold
+    // both, as of their ends.
+    t.counters(200).cpuNanos += 1e8;
+    t.counters(200).diskRead += 3000;
+    t.counters(200).diskWrite += 8000 + 500; // and 500 of its own
+    t.source.order = {200};
+    t.advance(1);
+    auto s = t.collector.sample();
+    ASSERT_TRUE(findApp(s, "/usr/bin/make"));
+    EXPECT_EQ(findApp(s, "/usr/bin/make")->diskRead, 0);
+    EXPECT_DOUBLE_EQ(findApp(s, "/usr/bin/make")->diskWrite, 500);
+}
+
+namespace {
+
+// The same process table, made to look as if every process ran before every read: the
+// collector then reads memory and disk of all of them every time.
+class AlwaysRunning final : public ProcessSource {
+public:
+    explicit AlwaysRunning(FakeProcessSource& inner) : inner_(inner) {}
+    std::vector<std::int32_t> pids() override { return inner_.pids(); }
+    std::optional<ProcessBasics> basics(std::int32_t pid) override { return inner_.basics(pid); }
+    std::optional<ProcessCounters> counters(std::int32_t pid) override {
+        return inner_.counters(pid);
+    }
+    std::optional<ProcessReading> read(std::int32_t pid) override {
+        auto r = inner_.read(pid);
+        if (r && r->counters) r->counters->faults += ++reads_;
+        return r;
+    }
+    bool readMemoryAndDisk(std::int32_t pid, ProcessCounters& counters) override {
+        ++memoryAndDiskReads;
+        return inner_.readMemoryAndDisk(pid, counters);
+    }
+    std::optional<ProcessRunTime> readRunTime(std::int32_t pid) override {
+        auto runTime = inner_.readRunTime(pid);
+        if (runTime) runTime->runs += ++reads_;
+        return runTime;
+    }
+    std::optional<std::string> executablePath(std::int32_t pid) override {
+        return inner_.executablePath(pid);
+    }
+    std::optional<std::string> workingFolder(std::int32_t pid) override {
+        return inner_.workingFolder(pid);
+    }
+    std::optional<std::string> commandLine(std::int32_t pid) override {
+        return inner_.commandLine(pid);
+    }
+    std::optional<ProcessUnit> unit(std::int32_t pid) override { return inner_.unit(pid); }
+    std::uint64_t clockNanos() override { return inner_.clockNanos(); }
+    int memoryAndDiskReads = 0;
+
+private:
+    FakeProcessSource& inner_;
+    std::uint64_t reads_ = 0;
+};
+
+double diskBytes(const ProcessCollector::Sample& s, double seconds) {
+    double sum = 0;
+    for (const auto& app : s.apps)
+        sum += (app.diskRead + app.diskWrite) * seconds;
+    return sum;
+}
+
+} // namespace
+
+TEST(ProcessCollector, AMinuteOfSamplesCountsTheSameDiskBytesWithTheShortcut) {
+    // Thirty samples two seconds apart of a small machine: a daemon that wakes every third
+    // sample, a process that never runs, a shell whose short-lived children write and end
+    // (the shell reaps them without running long enough to show), and a chain of three whose
+    // two youngest end together. A process moves its counters only while it runs, as the
+    // kernel has it, except for what a parent gains from a child it reaps.
+    FakeProcessSource source;
+    FakeInstalledApps apps;
+    AlwaysRunning everyone(source);
+    ProcessCollector withShortcut(source, apps, kMyUID, kMe);
+    ProcessCollector readingAll(everyone, apps, kMyUID, kMe);
+
+    source.add(10, process("/usr/bin/sh")).counters->threads = 1;
+    source.add(20, process("/usr/sbin/daemon")).counters->threads = 4;
+    source.add(30, process("/usr/bin/idle")).counters->threads = 1;
+    source.processes[30].counters->diskRead = 123456;
+    source.add(40, process("/usr/bin/make")).counters->threads = 1;
+    source.add(41, process("/usr/bin/cc", 1)).basics.ppid = 40;
+    source.add(42, process("/usr/bin/as", 2)).basics.ppid = 41;
+    auto run = [&](std::int32_t pid, std::uint64_t read, std::uint64_t written) {
+        ProcessCounters& c = *source.processes[pid].counters;
+        c.cpuNanos += 1e7;
+        c.faults += 5;
+        c.diskRead += read;
+        c.diskWrite += written;
+    };
+    auto reap = [&](std::int32_t parent, std::int32_t child) {
+        const ProcessCounters& c = *source.processes[child].counters;
+        source.processes[parent].counters->diskRead += c.diskRead;
+        source.processes[parent].counters->diskWrite += c.diskWrite;
+        std::erase(source.order, child);
+    };
+
+    double total = 0;
+    std::int32_t nextChild = 100;
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        if (i % 3 == 0) run(20, 1'000'000, 500'000);
+        if (i % 5 == 0) {
+            source.add(nextChild, process("/usr/bin/cp", i)).basics.ppid = 10;
+        } else if (i % 5 < 4) {
+            run(nextChild, 0, 3'000'000);
+        } else {
+            run(nextChild, 0, 1'000'000); // after the last sample that saw it
+            reap(10, nextChild++);
+        }
+        if (i > 0 && i < 12) run(42, 200'000, 700'000);
+        if (i == 12) {
+            reap(41, 42);
+            reap(40, 41);
+        }
+        source.clock += 2'000'000'000;
+        auto a = withShortcut.sample();
+        auto b = readingAll.sample();
+        EXPECT_NEAR(diskBytes(a, 2), diskBytes(b, 2), 1e-3);
+        total += diskBytes(a, 2);
+    }
+    EXPECT_GT(total, 30e6);
+    // The table counts both collectors' reads.
+    const int shortcutReads = source.memoryAndDiskReads - everyone.memoryAndDiskReads;
+    EXPECT_LT(shortcutReads * 2, everyone.memoryAndDiskReads);
 }
