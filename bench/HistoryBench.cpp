@@ -3,6 +3,9 @@
 // names as long as real desktop entries, so the files are as large as the app makes them.
 // Goal: the 30-day load under 300 ms on one core. For comparison, the month the app really
 // keeps: today and the two days before in minutes, the 27 days before them compacted.
+// The load runs on every core the benchmark may use and, pinned, on one; beside them, the
+// floors: reading the files' bytes, and reading them and indexing each line's JSON structure
+// (simdjson's first stage, which any decoding of the lines pays).
 
 #include "model/JsonCodec.h"
 #include "platform/FileSystem.h"
@@ -12,6 +15,8 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <random>
+#include <sched.h>
+#include <simdjson.h>
 #include <unistd.h>
 
 using namespace vellicor;
@@ -101,7 +106,71 @@ void load30Days(benchmark::State& state, const fs::path& folder) {
 void AppHistoryLoad30Days(benchmark::State& state) {
     load30Days(state, days().folder);
 }
-BENCHMARK(AppHistoryLoad30Days)->Unit(benchmark::kMillisecond);
+BENCHMARK(AppHistoryLoad30Days)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same on one core: the load starts no more threads than its caller may use cores.
+void AppHistoryLoad30DaysOneCore(benchmark::State& state) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    sched_getaffinity(0, sizeof all, &all);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    sched_setaffinity(0, sizeof one, &one);
+    load30Days(state, days().folder);
+    sched_setaffinity(0, sizeof all, &all);
+}
+BENCHMARK(AppHistoryLoad30DaysOneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::vector<fs::path> dayFiles(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files.push_back(entry.path());
+    return files;
+}
+
+// Floor: the bytes of the 30 files, read into memory.
+void AppHistoryReadFiles30Days(benchmark::State& state) {
+    const auto files = dayFiles(days().folder);
+    for (auto _ : state) {
+        for (const auto& file : files) {
+            auto text = readFile(file);
+            benchmark::DoNotOptimize(text);
+        }
+    }
+}
+BENCHMARK(AppHistoryReadFiles30Days)->Unit(benchmark::kMillisecond);
+
+// Floor: the bytes read and every line's structure indexed, nothing decoded (one core).
+void AppHistoryIndexLines30Days(benchmark::State& state) {
+    const auto files = dayFiles(days().folder);
+    simdjson::ondemand::parser parser;
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        lines = 0;
+        for (const auto& file : files) {
+            auto text = readFile(file);
+            if (!text) continue;
+            text->append(simdjson::SIMDJSON_PADDING, '\0');
+            const std::size_t size = text->size() - simdjson::SIMDJSON_PADDING;
+            for (std::size_t at = 0; at < size;) {
+                std::size_t end = std::min(text->find('\n', at), size);
+                simdjson::ondemand::document line;
+                if (end > at &&
+                    !parser.iterate(text->data() + at, end - at, text->size() - at).get(line))
+                    ++lines;
+                at = end + 1;
+            }
+        }
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(AppHistoryIndexLines30Days)->Unit(benchmark::kMillisecond);
 
 void AppHistoryLoad30DaysCompacted(benchmark::State& state) {
     load30Days(state, days().compactedFolder);

@@ -6,8 +6,8 @@
 
 namespace vellicor {
 
-simdjson::dom::parser& detail::threadJsonParser() {
-    thread_local simdjson::dom::parser parser;
+detail::ThreadJsonParser& detail::threadJsonParser() {
+    thread_local ThreadJsonParser parser;
     return parser;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 // Reads the lines of a per-app history day file. A month of minute files is about 150 MB of
-// JSON that the history page and the diagnosis read in one go, so the lines are parsed where
-// they lie in the file's text, with one parser kept for them all, and decoded by the records'
-// JSON rules (model/JsonDecoder.h); a line that breaks one is skipped alone.
+// JSON that the history page and the diagnosis read in one go, so each line is decoded where
+// it lies in the file's text, in one pass with one parser kept for them all, by the records'
+// JSON rules (model/JsonDecoder.h); a line that breaks one is skipped alone. Several day files
+// are read on as many threads as the process has cores, one file per thread at a time.
 
 #include "sampling/history/AppBucket.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +30,18 @@ public:
     // One line (without its line feed), or none when it does not decode.
     std::optional<AppBucket> decodeLine(std::string_view line);
 
+    // The buckets of a day file; none when it cannot be read.
+    std::vector<AppBucket> decodeFile(const std::filesystem::path& file);
+
+    // The buckets of each file, in the order of `files`.
+    static std::vector<std::vector<AppBucket>>
+    decodeFiles(const std::vector<std::filesystem::path>& files);
+
 private:
+    // Decodes the lines of `size` bytes at `data`, of which `capacity` may be read.
+    void decode(const char* data, std::size_t size, std::size_t capacity,
+                std::vector<AppBucket>& buckets);
+
     struct Parser;
     std::unique_ptr<Parser> parser_;
 };

@@ -181,16 +181,18 @@ std::vector<AppBucket> AppHistoryStore::parseDay(std::string_view text) {
 }
 
 std::vector<AppBucket> AppHistoryStore::load(Time since) const {
-    std::vector<AppBucket> kept;
-    AppBucketDecoder decoder;
+    std::vector<fs::path> files;
     const fs::path folder = folder_();
     std::optional<Time> day = LocalCalendar::startOfDay(since);
     while (day && *day <= clock_()) {
-        if (auto text = readFile(dayFile(folder, *day))) {
-            for (auto& bucket : decoder.decodeLines(*text))
-                if (bucket.t >= since) kept.push_back(std::move(bucket));
-        }
+        files.push_back(dayFile(folder, *day));
         day = LocalCalendar::addingDays(*day, 1);
+    }
+    std::vector<AppBucket> kept;
+    for (auto& buckets : AppBucketDecoder::decodeFiles(files)) {
+        if (kept.empty()) kept.reserve(buckets.size() * files.size());
+        for (auto& bucket : buckets)
+            if (bucket.t >= since) kept.push_back(std::move(bucket));
     }
     return kept;
 }

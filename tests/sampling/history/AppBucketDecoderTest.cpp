@@ -3,6 +3,9 @@
 #include "model/JsonDecoder.h"
 #include "tests/sampling/history/HistorySupport.h"
 
+#include <cmath>
+#include <random>
+
 using namespace vellicor;
 using namespace vellicor::testing;
 
@@ -61,4 +64,117 @@ TEST(AppBucketDecoder, AgreesWithTheRecordsJsonFormLineByLine) {
             EXPECT_EQ(*fast, *reference) << line;
         }
     }
+}
+
+// The lines are decoded in one pass without a document tree, yet must be held to the whole of
+// JSON: damaged copies of the fixture lines that a tree parser refuses are refused too, even
+// where the damage lies in a value the records do not read or that a later key replaces.
+TEST(AppBucketDecoder, RefusesEveryLineThatIsNotJson) {
+    std::vector<std::string> lines;
+    for (const auto& line : splitLines(fixture("damaged.jsonl")))
+        if (!line.empty()) lines.push_back(line);
+    const std::string app = R"({"id":"/a","n":"A","c":1.5,"m":10,"mx":20,"e":0,"r":1,"w":2,"x":3})";
+    lines.push_back(R"({"t":1,"d":60,"a":[)" + app + R"(],"z":{"k":[1,2.5,"s",true,null]}})");
+    lines.push_back(R"({"t":1,"d":"x","d":60,"a":[)" + app + "]}");
+    lines.push_back(R"({"t":1,"d":60,"a":[],"a":[)" + app + "]}");
+
+    simdjson::dom::parser tree;
+    AppBucketDecoder decoder;
+    std::mt19937 rng(7);
+    const std::string alphabet = "{}[]\":,0123456789.eE-+ntrfalsu\\ x";
+    int refused = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string line = lines[rng() % lines.size()];
+        const std::size_t at = rng() % line.size();
+        switch (rng() % 4) {
+        case 0:
+            line[at] = alphabet[rng() % alphabet.size()];
+            break;
+        case 1:
+            line.insert(at, 1, alphabet[rng() % alphabet.size()]);
+            break;
+        case 2:
+            line.erase(at, 1 + rng() % 3);
+            break;
+        default:
+            line.resize(at);
+            break;
+        }
+        if (line.find('\n') != std::string::npos) continue;
+        simdjson::dom::element ignored;
+        if (!tree.parse(line).get(ignored)) continue;
+        ++refused;
+        EXPECT_FALSE(decoder.decodeLine(line)) << line;
+        EXPECT_FALSE(decodeJson<AppBucket>(line, DateForm::secondsSince1970)) << line;
+    }
+    EXPECT_GT(refused, 5000);
+}
+
+// Numbers read as a tree parser reads them: a whole number is an integer first, so -0 is 0,
+// and one beyond 64 bits is no number at all; a fraction of more than 19 digits is exact.
+TEST(AppBucketDecoder, ReadsNumbersAsWrittenInTheText) {
+    auto line = [](const std::string& c, const std::string& m) {
+        return R"({"t":1,"d":60,"a":[{"id":"/a","n":"A","c":)" + c + R"(,"m":)" + m +
+               R"(,"mx":0,"e":0,"r":0,"w":0,"x":0}]})";
+    };
+    struct Case {
+        std::string c, m;
+        std::optional<double> cpu; // absent: the line is refused
+        bool negativeZero = false;
+    };
+    const Case cases[] = {
+        {"-0", "0", 0.0},
+        {"-0.0", "0", -0.0, true},
+        {"-0e1", "0", -0.0, true},
+        {"502238.7313755843348306", "0", 502238.7313755843348306},
+        {"18446744073709551615", "0", 18446744073709551615.0},
+        {"18446744073709551616", "0", std::nullopt},
+        {"-9223372036854775808", "0", -9223372036854775808.0},
+        {"-9223372036854775809", "0", std::nullopt},
+        {"1e999", "0", std::nullopt},
+        {"1", "18446744073709551615", 1},
+        {"1", "18446744073709551616", std::nullopt},
+        {"1", "1.8e19", 1},
+        {"1", "1.9e19", std::nullopt},
+        {"1", "-0", 1},
+        {"1", "01", std::nullopt},
+    };
+    AppBucketDecoder decoder;
+    for (const auto& c : cases) {
+        auto bucket = decoder.decodeLine(line(c.c, c.m));
+        ASSERT_EQ(bucket.has_value(), c.cpu.has_value()) << c.c << " " << c.m;
+        if (!bucket) continue;
+        EXPECT_EQ(bucket->a[0].c, *c.cpu) << c.c;
+        if (*c.cpu == 0) {
+            EXPECT_EQ(std::signbit(bucket->a[0].c), c.negativeZero) << c.c;
+        }
+    }
+}
+
+// A month is read on several threads; each day's buckets stay in their file's place and order,
+// and a missing file reads as no buckets.
+TEST(AppBucketDecoder, DecodesFilesInTheirOrder) {
+    TempFolder folder;
+    std::vector<fs::path> files;
+    std::vector<std::vector<AppBucket>> written;
+    for (int day = 0; day < 12; ++day) {
+        std::string text;
+        std::vector<AppBucket> buckets;
+        for (int minute = 0; minute < 30 + day; ++minute) {
+            AppBucket b{
+                .t = timeFromSecondsSince1970(1773136800 + 86400 * day + 60 * minute),
+                .d = 60,
+                .a = {AppSample{.id = "/a" + std::to_string(day), .n = "A", .c = 0.5 * minute}}};
+            text += *encodeJson(b, DateForm::secondsSince1970) + "\n";
+            buckets.push_back(b);
+        }
+        files.push_back(folder.path / (std::to_string(day) + ".jsonl"));
+        if (day == 5) {
+            written.emplace_back(); // never written
+            continue;
+        }
+        writeFileAtomically(files.back(), text);
+        written.push_back(std::move(buckets));
+    }
+    EXPECT_EQ(AppBucketDecoder::decodeFiles(files), written);
 }
