@@ -27,10 +27,6 @@ struct Arguments {
     std::string sortKey = "cpu";           // "--sort": as given; unknown keys order by CPU
 };
 
-// A decimal integer as the command line reads one: an optional "+" or "-", then digits only,
-// within the signed 64-bit range.
-std::optional<std::int64_t> parseDecimalInteger(std::string_view text);
-
 // The argument right after the first one equal to `option`, whatever it looks like; absent
 // when the option is missing or last.
 std::optional<std::string> optionValue(const std::vector<std::string>& args,

@@ -1,5 +1,7 @@
 #include "model/Time.h"
 
+#include "model/TextFields.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -19,18 +21,6 @@ using std::chrono::duration;
 using std::chrono::duration_cast;
 using std::chrono::floor;
 using std::chrono::seconds;
-
-bool readDigits(std::string_view text, size_t at, size_t count, int& out) {
-    if (at + count > text.size()) return false;
-    int value = 0;
-    for (size_t i = at; i < at + count; ++i) {
-        char c = text[i];
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    out = value;
-    return true;
-}
 
 } // namespace
 
@@ -61,6 +51,11 @@ std::optional<Time> parseISO8601(std::string_view text) {
     // yyyy-MM-ddTHH:mm:ss[.fraction]Z
     int year, month, day, hour, minute, second;
     if (text.size() < 20) return std::nullopt;
+    auto readDigits = [](std::string_view t, size_t at, size_t count, int& out) {
+        auto value = parseFixedDigits(t, at, count);
+        if (value) out = *value;
+        return value.has_value();
+    };
     if (!readDigits(text, 0, 4, year) || text[4] != '-' || !readDigits(text, 5, 2, month) ||
         text[7] != '-' || !readDigits(text, 8, 2, day) || text[10] != 'T' ||
         !readDigits(text, 11, 2, hour) || text[13] != ':' || !readDigits(text, 14, 2, minute) ||

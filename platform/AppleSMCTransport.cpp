@@ -1,7 +1,7 @@
 #include "platform/AppleSMCTransport.h"
 
+#include "model/TextFields.h"
 #include "platform/FileSystem.h"
-#include "platform/TextFields.h"
 
 #include <cerrno>
 #include <fcntl.h>

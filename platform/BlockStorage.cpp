@@ -1,8 +1,8 @@
 #include "platform/BlockStorage.h"
 
 #include "model/Text.h"
+#include "model/TextFields.h"
 #include "platform/FileSystem.h"
-#include "platform/TextFields.h"
 
 #include <set>
 #include <sys/stat.h>
@@ -27,15 +27,6 @@ std::string decodeOctal(std::string_view s) {
         out += s[i];
     }
     return out;
-}
-
-std::string lastComponent(const std::string& path) {
-    if (path == "/") return "/";
-    auto p = path;
-    while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    auto slash = p.rfind('/');
-    return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
 std::string baseName(std::string_view link) {
@@ -189,7 +180,7 @@ std::optional<std::vector<std::optional<VolumeResources>>> LinuxBlockStorage::mo
         }
         VolumeResources v;
         v.path = sanitizeUtf8(m.mountPoint);
-        v.lastPathComponent = sanitizeUtf8(lastComponent(m.mountPoint));
+        v.lastPathComponent = sanitizeUtf8(lastPathComponent(m.mountPoint));
         v.totalCapacity = static_cast<std::int64_t>(vfs.f_blocks * vfs.f_frsize);
         v.availableCapacityForImportantUsage =
             static_cast<std::int64_t>(vfs.f_bavail * vfs.f_frsize);

@@ -1,6 +1,6 @@
 #include "platform/FileSystem.h"
 
-#include "platform/TextFields.h"
+#include "model/TextFields.h"
 
 #include <algorithm>
 #include <cerrno>

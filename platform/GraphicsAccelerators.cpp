@@ -1,8 +1,8 @@
 #include "platform/GraphicsAccelerators.h"
 
 #include "model/Text.h"
+#include "model/TextFields.h"
 #include "platform/FileSystem.h"
-#include "platform/TextFields.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "platform/LinuxProcessSource.h"
 
+#include "model/TextFields.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcFiles.h"
-#include "platform/TextFields.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #include "platform/LinuxSensorSource.h"
 
+#include "model/TextFields.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessorCounters.h"
-#include "platform/TextFields.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "platform/LinuxSocketTable.h"
 
+#include "model/TextFields.h"
 #include "platform/FileSystem.h"
-#include "platform/TextFields.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

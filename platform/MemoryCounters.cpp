@@ -1,7 +1,7 @@
 #include "platform/MemoryCounters.h"
 
+#include "model/TextFields.h"
 #include "platform/FileSystem.h"
-#include "platform/TextFields.h"
 
 #include <utility>
 

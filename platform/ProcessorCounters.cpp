@@ -1,8 +1,8 @@
 #include "platform/ProcessorCounters.h"
 
 #include "model/Text.h"
+#include "model/TextFields.h"
 #include "platform/FileSystem.h"
-#include "platform/TextFields.h"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 #include "platform/ThermalState.h"
 
+#include "model/TextFields.h"
 #include "platform/FileSystem.h"
-#include "platform/TextFields.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "fix/cleanup/CleanupScanner.h"
 #include "fix/cleanup/ConcurrentLoop.h"
+#include "model/TextFields.h"
 #include "sampling/Proc.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <system_error>
 
@@ -13,19 +13,6 @@ namespace fs = std::filesystem;
 using Group = CleanupItem::Group;
 
 namespace {
-
-// The pieces of a text split at any of `separators`, empty pieces dropped.
-std::vector<std::string_view> pieces(std::string_view text, std::string_view separators) {
-    std::vector<std::string_view> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find_first_of(separators, at);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > at) out.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return out;
-}
 
 bool entryExists(const fs::path& path) {
     std::error_code ec;
@@ -95,27 +82,20 @@ std::vector<CleanupScanner::Cache> CleanupScanner::cacheTable(const Places& plac
 std::uint64_t duSize(const fs::path& path, const ToolLauncher& tools) {
     auto output = Proc::run("/usr/bin/du", {"-sk", path.string()}, 60, tools);
     if (!output) return 0;
-    auto words = pieces(*output, "\t ");
+    auto words = splitWords(*output);
     if (words.empty()) return 0;
-    std::uint64_t kib = 0;
-    const std::string_view word = words.front();
-    auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), kib);
-    if (error != std::errc() || end != word.data() + word.size()) return 0;
-    return kib * 1024;
+    return parseUnsigned(words.front()).value_or(0) * 1024;
 }
 
 std::uint64_t parseDockerSize(std::string_view text) {
-    auto words = pieces(text, " ");
+    auto words = splitWords(text);
     const std::string_view word = words.empty() ? std::string_view() : words.front();
     static constexpr std::pair<std::string_view, double> units[] = {
         {"TB", 1e12}, {"GB", 1e9}, {"MB", 1e6}, {"kB", 1e3}, {"KB", 1e3}, {"B", 1}};
     for (const auto& [suffix, factor] : units) {
         if (!word.ends_with(suffix)) continue;
         const std::string_view number = word.substr(0, word.size() - suffix.size());
-        double value = 0;
-        auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-        if (error != std::errc() || end != number.data() + number.size()) value = 0;
-        const double bytes = value * factor;
+        const double bytes = parseDouble(number).value_or(0) * factor;
         // Only a finite, non-negative figure is a size.
         if (!std::isfinite(bytes) || bytes <= 0) return 0;
         if (bytes >= 18446744073709551615.0) return UINT64_MAX;
@@ -181,8 +161,8 @@ std::vector<CleanupItem> CleanupScanner::performScan(const std::vector<std::stri
             *docker, {"system", "df", "--format", "{{.Type}}\t{{.Reclaimable}}"}, 15, tools);
         if (output) {
             std::uint64_t total = 0;
-            for (auto line : pieces(*output, "\n")) {
-                auto fields = pieces(line, "\t");
+            for (auto line : nonEmptyLines(*output)) {
+                auto fields = splitOn(line, '\t');
                 if (fields.size() == 2) total += parseDockerSize(fields[1]);
             }
             if (total > dockerThreshold)

@@ -1,5 +1,6 @@
 #include "sampling/collectors/ProcessCollector.h"
 
+#include "model/TextFields.h"
 #include "platform/LinuxInstalledApps.h"
 #include "platform/LinuxProcessSource.h"
 #include "sampling/collectors/KernelValues.h"
@@ -11,13 +12,6 @@
 namespace vellicor {
 
 namespace {
-
-std::string lastComponent(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
 
 std::string withoutExtension(std::string name) {
     size_t dot = name.rfind('.');
@@ -278,7 +272,7 @@ const ProcessCollector::Meta& ProcessCollector::metaFor(Known& known, std::int32
     Meta m;
     m.started = bsd.started;
     m.path = Proc::path(pid, source_);
-    m.name = m.path ? lastComponent(*m.path) : stringFromCBuffer(bsd.name);
+    m.name = m.path ? lastPathComponent(*m.path) : stringFromCBuffer(bsd.name);
     // The monitor is always an app of its own: started from a terminal or inside another
     // app's unit, it would otherwise lend its name, and its exemption from alerts and from
     // quitting, to that app.
@@ -337,7 +331,7 @@ const ProcessCollector::Meta& ProcessCollector::metaFor(Known& known, std::int32
             m.bundlePath = *bundle;
         } else if (driven && responsiblePath) {
             m.groupID = *responsiblePath;
-            m.groupName = lastComponent(*responsiblePath);
+            m.groupName = lastPathComponent(*responsiblePath);
         } else if (m.path) {
             m.groupID = *m.path;
             m.groupName = m.name;
@@ -363,7 +357,7 @@ const ProcessCollector::Meta& ProcessCollector::metaFor(Known& known, std::int32
 std::pair<std::string, std::optional<std::string>>
 ProcessCollector::bundleInfo(const std::string& bundlePath) {
     if (auto it = bundleInfo_.find(bundlePath); it != bundleInfo_.end()) return it->second;
-    std::string name = withoutExtension(lastComponent(bundlePath));
+    std::string name = withoutExtension(lastPathComponent(bundlePath));
     std::optional<std::string> id;
     if (auto facts = apps_.bundleFacts(bundlePath)) {
         if (facts->displayName)

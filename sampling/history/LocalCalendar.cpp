@@ -1,5 +1,7 @@
 #include "sampling/history/LocalCalendar.h"
 
+#include "model/TextFields.h"
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -36,17 +38,6 @@ std::optional<Time> fromParts(std::tm tm) {
     // -1 is also a valid time (one second before 1970 in UTC); errno tells the two apart.
     if (s == static_cast<std::time_t>(-1) && errno != 0) return std::nullopt;
     return fromSeconds(s);
-}
-
-bool readDigits(std::string_view text, size_t at, size_t count, int& out) {
-    int value = 0;
-    for (size_t i = at; i < at + count; ++i) {
-        char c = text[i];
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    out = value;
-    return true;
 }
 
 } // namespace
@@ -90,10 +81,11 @@ std::string LocalCalendar::dayName(Time t) {
 }
 
 std::optional<Time> LocalCalendar::parseDayName(std::string_view name) {
-    int year, month, day;
-    if (name.size() != 10 || name[4] != '-' || name[7] != '-' || !readDigits(name, 0, 4, year) ||
-        !readDigits(name, 5, 2, month) || !readDigits(name, 8, 2, day))
-        return std::nullopt;
+    if (name.size() != 10 || name[4] != '-' || name[7] != '-') return std::nullopt;
+    auto y = parseFixedDigits(name, 0, 4), m = parseFixedDigits(name, 5, 2),
+         d = parseFixedDigits(name, 8, 2);
+    if (!y || !m || !d) return std::nullopt;
+    const int year = *y, month = *m, day = *d;
     if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
     std::tm tm{};
     tm.tm_year = year - 1900;

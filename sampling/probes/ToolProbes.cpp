@@ -1,6 +1,6 @@
 #include "sampling/probes/ToolProbes.h"
 
-#include "platform/TextFields.h"
+#include "model/TextFields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,17 +18,6 @@ std::string textOf(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
     if (it == object.end() || !it->is_string()) return "";
     return it->get<std::string>();
-}
-
-// The pieces between the separators, empty pieces kept.
-std::vector<std::string_view> splitAt(std::string_view text, std::string_view separator) {
-    std::vector<std::string_view> pieces;
-    for (;;) {
-        size_t end = text.find(separator);
-        pieces.push_back(text.substr(0, end));
-        if (end == std::string_view::npos) return pieces;
-        text.remove_prefix(end + separator.size());
-    }
 }
 
 std::string joined(const std::vector<std::string_view>& pieces, size_t from) {
@@ -70,7 +59,7 @@ std::optional<std::vector<BrewPackage>> brewPackages(const ProbeContext& context
     // "wget (1.21.3) < 1.21.4": the name is the first word before the separator.
     std::map<std::string, std::string> newer;
     for (std::string_view line : nonEmptyLines(outdated)) {
-        auto parts = splitAt(line, " < ");
+        auto parts = splitOn(line, " < ");
         if (parts.size() != 2) continue;
         auto names = splitWords(parts[0]);
         if (names.empty()) continue;

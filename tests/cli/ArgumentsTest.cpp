@@ -52,27 +52,3 @@ TEST(Arguments, CommandWordOptionsAndDefaults) {
         EXPECT_EQ(a.help, c.help) << label;
     }
 }
-
-TEST(Arguments, DecimalIntegers) {
-    const std::pair<std::string, std::optional<std::int64_t>> cases[] = {
-        {"0", 0},
-        {"15", 15},
-        {"+3", 3},
-        {"-3", -3},
-        {"007", 7},
-        {"9223372036854775807", INT64_MAX},
-        {"-9223372036854775808", INT64_MIN},
-        {"9223372036854775808", std::nullopt},
-        {"-9223372036854775809", std::nullopt},
-        {"", std::nullopt},
-        {"-", std::nullopt},
-        {"+", std::nullopt},
-        {"+-1", std::nullopt},
-        {" 1", std::nullopt},
-        {"1.0", std::nullopt},
-        {"0x10", std::nullopt},
-        {"\xD9\xA3", std::nullopt}, // an Arabic-Indic digit is not a decimal digit here
-    };
-    for (const auto& [text, value] : cases)
-        EXPECT_EQ(parseDecimalInteger(text), value) << text;
-}

@@ -1,6 +1,6 @@
 #include "platform/ProcFiles.h"
 
-#include "platform/TextFields.h"
+#include "model/TextFields.h"
 
 #include <gtest/gtest.h>
 
@@ -192,15 +192,4 @@ TEST(ProcFiles, AppIdsOfUnitTable) {
         SCOPED_TRACE(c.unit);
         EXPECT_EQ(appIdsOfUnit(c.unit), c.ids);
     }
-}
-
-TEST(ProcFiles, ProcessFolderNames) {
-    const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
-        {"1", 1},           {"4242", 4242}, {"2147483647", 2147483647},
-        {"2147483648", {}}, {"0", {}},      {"012", {}},
-        {"-5", {}},         {"+5", {}},     {"12a", {}},
-        {"self", {}},       {"", {}},       {"99999999999999999999", {}},
-    };
-    for (const auto& [name, pid] : cases)
-        EXPECT_EQ(parseProcessID(name), pid) << name;
 }

@@ -2,9 +2,9 @@
 // the system report. The build machines are containers or VMs without battery, GPU, sensors
 // or thermal zones; where this machine has them, the checks that assume their absence skip.
 
+#include "model/TextFields.h"
 #include "platform/BlockStorage.h"
 #include "platform/FileSystem.h"
-#include "platform/TextFields.h"
 #include "sampling/SamplerEngine.h"
 #include "sampling/collectors/BatteryCollector.h"
 #include "sampling/collectors/CPUCollector.h"

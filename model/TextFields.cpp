@@ -1,6 +1,7 @@
-#include "platform/TextFields.h"
+#include "model/TextFields.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -25,6 +26,12 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
+std::vector<std::string_view> nonEmptyLines(std::string_view text) {
+    auto lines = splitLines(text);
+    std::erase_if(lines, [](std::string_view line) { return line.empty(); });
+    return lines;
+}
+
 std::vector<std::string_view> splitWords(std::string_view text) {
     std::vector<std::string_view> words;
     size_t i = 0;
@@ -40,12 +47,16 @@ std::vector<std::string_view> splitWords(std::string_view text) {
 }
 
 std::vector<std::string_view> splitOn(std::string_view text, char separator) {
+    return splitOn(text, std::string_view(&separator, 1));
+}
+
+std::vector<std::string_view> splitOn(std::string_view text, std::string_view separator) {
     std::vector<std::string_view> parts;
     while (true) {
         auto end = text.find(separator);
         parts.push_back(text.substr(0, end));
         if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
+        text.remove_prefix(end + separator.size());
     }
     return parts;
 }
@@ -75,6 +86,43 @@ std::optional<double> parseDouble(std::string_view text) {
     return v;
 }
 
+namespace {
+
+// People and tools may write a plus sign; the kernel's files never do.
+std::string_view withoutPlus(std::string_view text) {
+    if (text.size() > 1 && text[0] == '+' && text[1] >= '0' && text[1] <= '9')
+        text.remove_prefix(1);
+    return text;
+}
+
+} // namespace
+
+std::optional<std::int32_t> parseInt32(std::string_view text) {
+    auto value = parseInt64(text);
+    if (!value || *value < INT32_MIN || *value > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(*value);
+}
+
+std::optional<std::int64_t> parseInt64(std::string_view text) {
+    return parseSigned(withoutPlus(text));
+}
+
+std::optional<std::uint64_t> parseUInt64(std::string_view text) {
+    return parseUnsigned(withoutPlus(text));
+}
+
+std::optional<int> parseFixedDigits(std::string_view text, std::size_t at, std::size_t count) {
+    if (at > text.size() || count > text.size() - at || count == 0 || count > 9)
+        return std::nullopt;
+    text = text.substr(at, count);
+    // from_chars alone would take a sign; only digits belong here.
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    auto value = parseUnsigned(text);
+    if (!value) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
 std::optional<std::string_view> keyedValue(std::string_view text, std::string_view key) {
     for (std::string_view line : splitLines(text)) {
         auto colon = line.find(':');
@@ -86,13 +134,17 @@ std::optional<std::string_view> keyedValue(std::string_view text, std::string_vi
 
 std::optional<std::int32_t> parseProcessID(std::string_view name) {
     if (name.empty() || name[0] < '1' || name[0] > '9') return std::nullopt;
-    std::int64_t value = 0;
-    for (char c : name) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > INT32_MAX) return std::nullopt;
-    }
-    return static_cast<std::int32_t>(value);
+    auto value = parseUnsigned(name);
+    if (!value || *value > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(*value);
+}
+
+std::string lastPathComponent(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    if (path == "/") return "/";
+    std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 } // namespace vellicor
