@@ -1,10 +1,14 @@
 #include "app/AppServices.h"
 
 #include "app/ActivationPolicy.h"
+#include "app/AppDelegate.h"
 #include "app/AppState.h"
 #include "app/ColorSchemeFollower.h"
 #include "app/MenuCommands.h"
 #include "app/StatusBar.h"
+#include "platform/DBusDesktopActions.h"
+#include "platform/LinuxBundleInstaller.h"
+#include "platform/LocalInstanceChannel.h"
 #include "platform/PortalAppearance.h"
 #include "sampling/Monitor.h"
 #include "sampling/alerts/AlertEngine.h"
@@ -13,6 +17,7 @@
 #include "sampling/settings/Prefs.h"
 #include "ui/kit/ThemeSource.h"
 
+#include <QCoreApplication>
 #include <QObject>
 
 namespace vellicor {
@@ -32,6 +37,37 @@ ColorSchemeFollower& AppServices::colorScheme() {
     static PortalAppearance* desktop = new PortalAppearance(QDBusConnection::sessionBus());
     static ColorSchemeFollower* follower = new ColorSchemeFollower(theme(), *desktop);
     return *follower;
+}
+
+AppDelegate& AppServices::delegate() {
+    static AppDelegate* delegate = [] {
+        const AppBundle& bundle = mainBundle();
+        auto* instance =
+            new LocalInstanceChannel(LocalInstanceChannel::standardFolder(), bundle.program);
+        // A copy that quits leaves no socket behind for the next one to find.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, instance,
+                         [instance] { instance->close(); });
+        auto* actions = new DBusDesktopActions(QDBusConnection::sessionBus());
+        auto* installer = new LinuxBundleInstaller;
+        return new AppDelegate({
+            .prefs = Prefs::shared(),
+            .monitor = Monitor::shared(),
+            .state = AppState::shared(),
+            .statusBar = StatusBar::shared(),
+            .alerts = AlertEngine::shared(),
+            .history = &HistoryStore::shared(),
+            .appHistory = &AppHistoryStore::shared(),
+            .notifier = standardNotifier(),
+            .instance = *instance,
+            .actions = *actions,
+            .installer = *installer,
+            .bundle = bundle,
+            .home = homeFolder(),
+            // Like SIGTERM: the event loop ends and what follows it runs.
+            .quit = [] { QCoreApplication::exit(0); },
+        });
+    }();
+    return *delegate;
 }
 
 void AppServices::build() {

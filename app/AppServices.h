@@ -9,6 +9,7 @@
 
 namespace vellicor {
 
+class AppDelegate;
 class ColorSchemeFollower;
 class MenuCommands;
 class ThemeSource;
@@ -28,6 +29,10 @@ public:
     // The main window's light or dark scheme and tint, from the theme and the desktop's
     // preference (asked of the desktop portal on the session bus, on first use).
     static ColorSchemeFollower& colorScheme();
+
+    // The start-up sequence and the app's answers to the desktop, over the shared services,
+    // this machine's single-instance line, the session bus and the user's install place.
+    static AppDelegate& delegate();
 };
 
 } // namespace vellicor

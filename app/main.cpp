@@ -1,8 +1,10 @@
 // The program `vellicor`: the desktop app. Start-up runs in this order: the settings (which
-// also decide whether the main window shows in the taskbar), then sampling, then the main
-// window; the tray items and the rest of the shell join the sequence here as they come.
+// also decide whether the main window shows in the taskbar); then, once the event loop runs,
+// the app delegate's start-up sequence (the single-instance and install-place checks, alerts,
+// sampling, tray items, desktop actions, housekeeping); then the main window. A copy that
+// hands over to another at the checks quits before it samples or shows anything.
 
-#include "app/ActivationPolicy.h"
+#include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/MenuCommands.h"
@@ -10,11 +12,9 @@
 #include "model/SharedFolder.h"
 #include "platform/BundleIdentity.h"
 #include "platform/FileSystem.h"
-#include "platform/Notifier.h"
 #include "platform/QuitSignals.h"
 #include "platform/SettingsFile.h"
 #include "sampling/Monitor.h"
-#include "sampling/alerts/AlertEngine.h"
 #include "sampling/history/HistoryStore.h"
 #include "sampling/settings/Prefs.h"
 #include "ui/kit/BrandMark.h"
@@ -22,6 +22,7 @@
 #include "ui/pages/MainWindow.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -42,24 +43,6 @@ void removeLeftoverTemporaryFiles() {
     for (const auto& folder : {shared, shared / "History", shared / "AppHistory",
                                SettingsFile::defaultLocation().parent_path()})
         removeStaleTemporaryFiles(folder);
-}
-
-// From here on the machine is sampled at the set interval and "snapshot.json" is written
-// every 5 seconds, the first time at once.
-void startSampling() {
-    Monitor::shared().start();
-}
-
-// Alerts offer "Quit App" and "Don't Alert for This App"; a click on an alert, or one of its
-// buttons, comes back here and goes to the alert engine with the app's id.
-void listenToAlerts() {
-    Notifier& notifier = standardNotifier();
-    AlertEngine::registerCategories(notifier);
-    notifier.setResponseHandler([](const NotificationResponse& response) {
-        auto app = response.userInfo.find("app");
-        if (app == response.userInfo.end()) return;
-        AlertEngine::shared().handleAction(response.actionIdentifier, app->second);
-    });
 }
 
 // The brand icon at the sizes desktops draw window icons at. A window hands every size its
@@ -113,13 +96,12 @@ int main(int argc, char** argv) {
 
     removeLeftoverTemporaryFiles();
     AppServices::build();
-    Prefs& prefs = Prefs::shared();
-    setActivationPolicy(prefs.showInDock() ? ActivationPolicy::regular
-                                           : ActivationPolicy::accessory);
-
-    listenToAlerts();
-    startSampling();
-    openWindowAtLaunch();
+    AppDelegate& delegate = AppServices::delegate();
+    delegate.applicationWillFinishLaunching();
+    // The sequence runs from the event loop, so a copy that hands over can leave it at once.
+    QTimer::singleShot(0, &delegate, [&delegate] {
+        if (delegate.applicationDidFinishLaunching()) openWindowAtLaunch();
+    });
 
     const int status = app.exec();
     // Minutes already closed are written before the program ends.

@@ -31,8 +31,10 @@ cputicks() { sed 's/.*) //' "/proc/$pid/stat" | awk '{print $12 + $13}'; }
 # cutime + cstime: the child processes it ran and waited for, fields 16 and 17.
 childticks() { sed 's/.*) //' "/proc/$pid/stat" | awk '{print $14 + $15}'; }
 
+# A runtime folder of its own: another running copy of the app is none of its business.
+mkdir -m 700 "$tmp/run"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
-    XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" \
+    XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" \
     "$app" </dev/null >"$tmp/out" 2>&1 &
 pid=$!
 t0=$(now)

@@ -51,8 +51,11 @@ export DISPLAY=:$(cat "$tmp/display")
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 empty=$(screen)
 
+# A runtime folder of its own: another running copy of the app is none of its business.
+mkdir -m 700 "$tmp/run"
 t0=$(now)
-XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data "$app" </dev/null >"$tmp/out" 2>&1 &
+XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_RUNTIME_DIR=$tmp/run \
+    "$app" </dev/null >"$tmp/out" 2>&1 &
 pid=$!
 painted=
 for _ in $(seq 500); do

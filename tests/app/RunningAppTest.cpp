@@ -1,7 +1,8 @@
 // The built app, started with no display and fresh folders, read the way tavry and tavry-mcp
 // read it: "snapshot.json" appears at once with the empty snapshot, carries this machine's
 // apps and processes from the next five-second step on, and keeps being replaced. Its start
-// clears what a killed run left behind, and SIGTERM or Ctrl-C end it in order.
+// clears what a killed run left behind, and SIGTERM or Ctrl-C end it in order. A second copy
+// started beside it hands over or takes over by the single-instance rules.
 
 #include "model/JsonCodec.h"
 #include "model/SharedSnapshot.h"
@@ -35,6 +36,7 @@ protected:
     fs::path home;
     fs::path file;
     pid_t pid = -1;
+    std::vector<pid_t> others; // further copies
 
     void SetUp() override {
         std::string name = (fs::temp_directory_path() / "vellicor-app-XXXXXX").string();
@@ -44,10 +46,15 @@ protected:
     }
 
     // Starts the app over the fresh folders.
-    void launch() {
+    void launch() { pid = launchProgram(VELLICOR_APP); }
+
+    // Starts `program` over the fresh folders, with a runtime folder of the test's own, so
+    // that copies of other tests, or the user's, are none of its business.
+    pid_t launchProgram(std::string program) {
         std::vector<std::string> env;
-        const std::string_view dropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
-                                            "XDG_CONFIG_HOME=", "XDG_DATA_HOME="};
+        const std::string_view dropped[] = {
+            "DISPLAY=",         "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
+            "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",   "XDG_RUNTIME_DIR="};
         for (char** e = environ; *e; ++e) {
             std::string_view entry = *e;
             if (std::none_of(std::begin(dropped), std::end(dropped),
@@ -56,40 +63,50 @@ protected:
         }
         env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
         env.push_back("XDG_DATA_HOME=" + (home / "data").string());
+        fs::create_directories(home / "run");
+        fs::permissions(home / "run", fs::perms::owner_all);
+        env.push_back("XDG_RUNTIME_DIR=" + (home / "run").string());
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string program = VELLICOR_APP;
         char* argv[] = {program.data(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        pid_t started = -1;
+        EXPECT_EQ(::posix_spawn(&started, program.c_str(), &actions, nullptr, argv, envp.data()),
+                  0);
         posix_spawn_file_actions_destroy(&actions);
+        return started;
     }
 
     void TearDown() override {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
+        others.push_back(pid);
+        for (pid_t p : others) {
+            if (p <= 0) continue;
+            ::kill(p, SIGKILL);
+            ::waitpid(p, nullptr, 0);
         }
         fs::remove_all(home);
     }
 
-    // The app's wait status once it has ended, or absent when it is still running after
-    // `limit` (and then it is left to the tear-down).
-    std::optional<int> waitForExit(std::chrono::milliseconds limit) {
+    // The wait status of `which` once it has ended (then set to -1), or absent when it is still
+    // running after `limit` (and then it is left to the tear-down).
+    std::optional<int> waitForExit(std::chrono::milliseconds limit, pid_t& which) {
         for (auto end = std::chrono::steady_clock::now() + limit;
              std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(10ms)) {
             int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
+            if (::waitpid(which, &status, WNOHANG) == which) {
+                which = -1;
                 return status;
             }
         }
         return std::nullopt;
+    }
+    std::optional<int> waitForExit(std::chrono::milliseconds limit) {
+        return waitForExit(limit, pid);
     }
 
     // The file's record once `accept` takes it, polling up to `limit`.
@@ -187,4 +204,35 @@ TEST_F(RunningApp, SigtermAndCtrlCEndItThroughItsEventLoopWithStatusZero) {
         EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
         EXPECT_EQ(WEXITSTATUS(*status), 0);
     }
+}
+
+TEST_F(RunningApp, TheSameProgramStartedAgainHandsOverToTheRunningCopyAndEnds) {
+    launch();
+    ASSERT_TRUE(waitForSnapshot(10s, [](const SharedSnapshot&) { return true; }));
+    pid_t second = launchProgram(VELLICOR_APP);
+    others.push_back(second);
+    auto status = waitForExit(10s, others.back());
+    ASSERT_TRUE(status) << "the second copy is still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_EQ(::kill(pid, 0), 0) << "the first copy ended";
+}
+
+TEST_F(RunningApp, AnotherInstalledCopyAsksTheRunningOneToQuitAndCarriesOn) {
+    // A program outside any bundle folder counts as installed; this one is another copy.
+    const fs::path copy = home / "other" / "vellicor";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(VELLICOR_APP, copy);
+    fs::permissions(copy, fs::perms::owner_all);
+
+    launch();
+    ASSERT_TRUE(waitForSnapshot(10s, [](const SharedSnapshot&) { return true; }));
+    others.push_back(launchProgram(copy.string()));
+    auto status = waitForExit(10s);
+    ASSERT_TRUE(status) << "the first copy is still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    // The new copy runs on and answers a third: started again, it hands over to it.
+    pid_t third = launchProgram(copy.string());
+    others.push_back(third);
+    EXPECT_TRUE(waitForExit(10s, others.back())) << "the third copy is still running";
+    EXPECT_EQ(::kill(others.front(), 0), 0) << "the new copy ended";
 }

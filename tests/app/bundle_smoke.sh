@@ -31,8 +31,10 @@ for key in CFBundleShortVersionString CFBundleVersion; do
     grep -q "\"$key\": \"$version\"" "$bundle/Info.json" || fail "Info.json lacks $key $version"
 done
 
+# A runtime folder of its own: another running copy of the app is none of its business.
+mkdir -m 700 "$tmp/run"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
-    XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" \
+    XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" \
     "$bundle/vellicor" </dev/null >"$tmp/out" 2>&1 &
 pid=$!
 sleep 2

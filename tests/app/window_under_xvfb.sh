@@ -32,8 +32,11 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 mkdir -p "$tmp/config/Vellicor" "$tmp/home"
 printf '{"theme": "%s"}\n' "$theme" >"$tmp/config/Vellicor/settings.json"
-# A home of its own too: the Dev Cleanup page scans the home folder when it opens.
+# A home of its own too: the Dev Cleanup page scans the home folder when it opens. And a
+# runtime folder of its own: another running copy of the app is none of its business.
+mkdir -m 700 "$tmp/run"
 HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache \
+    XDG_RUNTIME_DIR=$tmp/run \
     "$app" </dev/null >"$tmp/out" 2>&1 &
 pid=$!
 

@@ -1,0 +1,92 @@
+#include "platform/PkexecAdministrator.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vellicor {
+
+namespace {
+
+std::string trimmed(std::string text) {
+    const auto blank = " \t\r\n";
+    text.erase(0, std::min(text.size(), text.find_first_not_of(blank)));
+    text.erase(text.find_last_not_of(blank) + 1);
+    return text;
+}
+
+} // namespace
+
+PkexecAdministrator::PkexecAdministrator(std::string pkexec) : pkexec_(std::move(pkexec)) {}
+
+AdministratorResult PkexecAdministrator::run(const std::string& program,
+                                             const std::vector<std::string>& arguments) {
+    int err[2];
+    if (::pipe2(err, O_CLOEXEC) != 0) return {};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv{const_cast<char*>(pkexec_.c_str()), const_cast<char*>(program.c_str())};
+    for (const auto& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    // pkexec finds the user's session through its parent and takes what it needs of the
+    // environment itself (it clears the rest for the command).
+    const int rc =
+        ::posix_spawn(&pid, pkexec_.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(err[1]);
+    if (rc != 0) {
+        ::close(err[0]);
+        return {};
+    }
+
+    // Blocking is the point: the caller waits for the user's answer.
+    std::string message;
+    char buf[4096];
+    for (;;) {
+        ssize_t got = ::read(err[0], buf, sizeof buf);
+        if (got > 0) {
+            message.append(buf, std::min(static_cast<std::size_t>(got),
+                                         maxMessage - std::min(maxMessage, message.size())));
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        break;
+    }
+    ::close(err[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+
+    AdministratorResult result;
+    result.message = trimmed(std::move(message));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        result.outcome = AdministratorResult::Outcome::succeeded;
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == 126)
+        result.outcome = AdministratorResult::Outcome::cancelled;
+    return result;
+}
+
+} // namespace vellicor

@@ -1,0 +1,244 @@
+#include "platform/LocalInstanceChannel.h"
+
+#include "platform/FileSystem.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace vellicor;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool spinUntil(const std::function<bool()>& done, int ms = 3000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+mode_t modeOf(const fs::path& path) {
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+struct Received {
+    std::vector<std::pair<InstanceMessage, std::string>> messages;
+    auto handler() {
+        return [this](InstanceMessage m, const std::string& sender) {
+            messages.emplace_back(m, sender);
+        };
+    }
+};
+
+class Channel : public ::testing::Test {
+protected:
+    fs::path top;
+    fs::path folder;
+    const std::string self = fs::canonical("/proc/self/exe").string();
+
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "vellicor-line-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(name.data()));
+        top = name;
+        folder = top / "dev.vellicor.Vellicor";
+    }
+    void TearDown() override { fs::remove_all(top); }
+};
+
+// Runs `child` in a forked process as the user nobody; its exit status.
+int asNobody(const std::function<int()>& child) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
+        ::_exit(child());
+    }
+    int status = 0;
+    // The parent answers the child's connection meanwhile.
+    spinUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 5000);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int connectTo(const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return -error;
+    }
+    return fd;
+}
+
+} // namespace
+
+TEST_F(Channel, ALaterCopyFindsTheRunningOneTalksToItAndTakesOver) {
+    LocalInstanceChannel first(folder, "/media/u/Disk/Vellicor/vellicor");
+    Received toFirst;
+    first.setMessageHandler(toFirst.handler());
+    EXPECT_FALSE(first.answeringCopy());
+    ASSERT_TRUE(first.listen());
+    EXPECT_EQ(modeOf(folder), 0700u);
+    const auto socket = readLink(first.linkPath());
+    ASSERT_TRUE(socket);
+    EXPECT_EQ(modeOf(folder / *socket) & 077, 0u) << "the socket is the user's alone";
+
+    LocalInstanceChannel later(folder, "/home/u/Applications/Vellicor/vellicor");
+    Received toLater;
+    later.setMessageHandler(toLater.handler());
+    // The answering copy's program is what the kernel says runs it: here, this test.
+    EXPECT_EQ(later.answeringCopy(), self);
+    EXPECT_TRUE(later.send(InstanceMessage::activate));
+    EXPECT_EQ(later.answeringCopy(), self);
+    EXPECT_TRUE(later.send(InstanceMessage::terminate));
+    ASSERT_TRUE(spinUntil([&] { return toFirst.messages.size() == 2; }));
+    using enum InstanceMessage;
+    const std::vector<std::pair<InstanceMessage, std::string>> expected = {
+        {activate, "/home/u/Applications/Vellicor/vellicor"},
+        {terminate, "/home/u/Applications/Vellicor/vellicor"}};
+    EXPECT_EQ(toFirst.messages, expected);
+
+    // The later copy takes over before the first has quit; the first's end keeps its link.
+    ASSERT_TRUE(later.listen());
+    const auto laterSocket = readLink(later.linkPath());
+    EXPECT_NE(laterSocket, socket);
+    first.close();
+    EXPECT_FALSE(fs::exists(folder / *socket));
+    EXPECT_EQ(readLink(later.linkPath()), laterSocket);
+
+    LocalInstanceChannel third(folder, "/opt/Vellicor/vellicor");
+    EXPECT_EQ(third.answeringCopy(), self);
+    EXPECT_TRUE(third.send(InstanceMessage::activate));
+    ASSERT_TRUE(spinUntil([&] { return !toLater.messages.empty(); }));
+    EXPECT_EQ(toLater.messages.front().second, "/opt/Vellicor/vellicor");
+    EXPECT_TRUE(toFirst.messages.size() == 2) << "the first copy hears nothing more";
+
+    // The last copy to quit leaves neither socket nor link.
+    later.close();
+    EXPECT_FALSE(fs::exists(folder / *laterSocket));
+    EXPECT_FALSE(fs::is_symlink(later.linkPath()));
+}
+
+TEST_F(Channel, ASocketLeftByAKilledCopyIsNoAnswer) {
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    // Bound but never listened on: what a killed copy leaves.
+    const fs::path stale = folder / "instance-99999-1";
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", stale.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    fs::create_symlink(stale.filename(), folder / "instance");
+
+    LocalInstanceChannel channel(folder, "/opt/Vellicor/vellicor");
+    EXPECT_FALSE(channel.answeringCopy());
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(channel.listen());
+    LocalInstanceChannel later(folder, "/opt/Vellicor/vellicor");
+    EXPECT_TRUE(later.answeringCopy());
+}
+
+TEST_F(Channel, MalformedMessagesAreDroppedAndTheLineStaysUp) {
+    LocalInstanceChannel channel(folder, "/opt/Vellicor/vellicor");
+    Received received;
+    channel.setMessageHandler(received.handler());
+    ASSERT_TRUE(channel.listen());
+    const QByteArray lines[] = {
+        "garbage\n",
+        R"({"message": "reboot", "program": "/x"})"
+        "\n",
+        R"({"message": "activate"})"
+        "\n",
+        R"({"message": "terminate", "program": 5})"
+        "\n",
+        R"(["activate", "/x"])"
+        "\n",
+        QByteArray(LocalInstanceChannel::maxMessage + 10, 'x'),
+        R"({"message": "activate", "program": "/fine"})"
+        "\n",
+    };
+    for (const auto& line : lines) {
+        QLocalSocket socket;
+        socket.connectToServer(QString::fromStdString(channel.linkPath().string()));
+        ASSERT_TRUE(socket.waitForConnected(1000));
+        socket.write(line);
+        socket.waitForBytesWritten(1000);
+        // The channel hangs up once it has read a line, or too much without one.
+        spinUntil([&] { return socket.state() != QLocalSocket::ConnectedState; }, 1000);
+        if (line.endsWith('\n')) {
+            EXPECT_NE(socket.state(), QLocalSocket::ConnectedState);
+        }
+    }
+    spinUntil([&] { return !received.messages.empty(); });
+    ASSERT_EQ(received.messages.size(), 1u);
+    EXPECT_EQ(received.messages[0].second, "/fine");
+}
+
+TEST_F(Channel, AFolderThatIsNotTheUsersOwnIsRefused) {
+    fs::create_directories(top / "elsewhere");
+    fs::create_directory_symlink(top / "elsewhere", folder);
+    LocalInstanceChannel linked(folder, "/opt/Vellicor/vellicor");
+    EXPECT_FALSE(linked.answeringCopy());
+    EXPECT_FALSE(linked.listen());
+    EXPECT_TRUE(fs::is_empty(top / "elsewhere"));
+
+    // A folder left open to others is closed again.
+    fs::remove(folder);
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::all);
+    LocalInstanceChannel open(folder, "/opt/Vellicor/vellicor");
+    EXPECT_EQ(modeOf(folder), 0700u);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "making another user's folder needs root";
+    const fs::path theirs = top / "theirs";
+    fs::create_directory(theirs);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    LocalInstanceChannel foreign(theirs, "/opt/Vellicor/vellicor");
+    EXPECT_FALSE(foreign.listen());
+}
+
+TEST_F(Channel, AnotherUserCanNeitherReachTheLineNorBeHeardOnIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    // The test folder is reachable by everyone, as /run/user is; the channel's own is not.
+    fs::permissions(top, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    LocalInstanceChannel channel(folder, "/opt/Vellicor/vellicor");
+    Received received;
+    channel.setMessageHandler(received.handler());
+    ASSERT_TRUE(channel.listen());
+    const fs::path link = channel.linkPath();
+    EXPECT_EQ(asNobody([&] { return connectTo(link) == -EACCES ? 0 : 1; }), 0);
+
+    // Even with the folder and socket opened up, a stranger's message goes unheard: the
+    // channel hangs up on it unread.
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(folder / *readLink(link), fs::perms::all);
+    const int status = asNobody([&] {
+        const int fd = connectTo(link);
+        if (fd < 0) return 2;
+        const timeval limit{2, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        const char line[] = "{\"message\": \"terminate\", \"program\": \"/evil\"}\n";
+        (void)!::write(fd, line, sizeof line - 1);
+        // Hung up on: an end of file, or a reset since the channel closed with the line unread.
+        char buf[16];
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        return got == 0 || (got < 0 && errno == ECONNRESET) ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(received.messages.empty());
+}
