@@ -1,12 +1,14 @@
 // The program `vellicor`: the desktop app. Start-up runs in this order: the settings (which
 // also decide whether the main window shows in the taskbar), then sampling, then the main
-// window; the tray items and the rest of the shell join the sequence here as they come.
+// window; the tray items come right after sampling starts, and the rest of the shell joins the
+// sequence here as it comes.
 
 #include "app/ActivationPolicy.h"
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/MenuCommands.h"
 #include "app/ProgramPages.h"
+#include "app/StatusBar.h"
 #include "model/SharedFolder.h"
 #include "platform/BundleIdentity.h"
 #include "platform/FileSystem.h"
@@ -119,6 +121,8 @@ int main(int argc, char** argv) {
 
     listenToAlerts();
     startSampling();
+    // One tray icon per chosen metric, drawn from the first sample on.
+    StatusBar::shared().rebuild();
     openWindowAtLaunch();
 
     const int status = app.exec();
