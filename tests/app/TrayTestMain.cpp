@@ -12,12 +12,13 @@
 
 namespace {
 
-// The offscreen platform notes that it cannot raise or activate a popup; that says nothing
-// about the popups.
+// The offscreen platform notes that it cannot raise a window or grab the keyboard for a
+// popup; that says nothing about the popups.
 QtMessageHandler qtHandler = nullptr;
 void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.contains(QLatin1String("propagateSizeHints")) ||
-        message.contains(QLatin1String("does not support raise")))
+        message.contains(QLatin1String("does not support raise")) ||
+        message.contains(QLatin1String("does not support grabbing")))
         return;
     if (qtHandler) qtHandler(type, context, message);
 }
