@@ -15,13 +15,11 @@ public:
                          [activated = std::move(activated)](QSystemTrayIcon::ActivationReason r) {
                              if (r == QSystemTrayIcon::Trigger) activated();
                          });
+        // Shown at once: panels place items in the order they come.
+        icon_.show();
     }
 
-    void setIcon(const QIcon& icon) override {
-        icon_.setIcon(icon);
-        // Shown once it has a picture: a host shows an item without one as an empty slot.
-        if (!icon_.isVisible()) icon_.show();
-    }
+    void setIcon(const QIcon& icon) override { icon_.setIcon(icon); }
     void setToolTip(const QString& text) override { icon_.setToolTip(text); }
     QRect geometry() const override { return icon_.geometry(); }
 

@@ -33,8 +33,9 @@ public:
     // of its items without drawing them.
     virtual bool canShowIcons() const = 0;
 
-    // A new icon, shown at once (or as soon as a panel appears). `activated` runs on the
-    // main thread when the user clicks it with the primary button.
+    // A new icon, shown at once (or as soon as a panel appears); panels put each new icon in
+    // front of (left of) those already there. `activated` runs on the main thread when the
+    // user clicks it with the primary button.
     virtual std::unique_ptr<TrayItem> makeItem(const QString& name,
                                                std::function<void()> activated) = 0;
 };
