@@ -16,6 +16,7 @@
 #include "ui/kit/ThemeSource.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
@@ -39,11 +40,10 @@ QString joined(const std::vector<std::string>& lines) {
     return text;
 }
 
-QIcon iconOf(const QImage& one, const QImage& two) {
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(one));
-    icon.addPixmap(QPixmap::fromImage(two));
-    return icon;
+// The pixel ratio the panel shows icons at: the sharpest screen's. The pictures are drawn at
+// that ratio alone; a second, sharper copy would cost four times the pixels for nothing.
+double panelPixelRatio() {
+    return std::max(1.0, qGuiApp->devicePixelRatio());
 }
 
 } // namespace
@@ -129,6 +129,7 @@ void StatusBar::refresh() {
 
     const Appearance panel =
         env_.scheme ? env_.scheme->desktopAppearance() : appearanceOf(QApplication::palette());
+    const double dpr = panelPixelRatio();
     const StatusImageColors colors{.foreground = panel == Appearance::dark ? QColor(Qt::white)
                                                                            : QColor(Qt::black),
                                    .red = systemColor(SystemColor::red, panel)};
@@ -136,13 +137,12 @@ void StatusBar::refresh() {
     for (auto& [metric, item] : items_) {
         if (!item.tray) continue;
         const MenuBarReadout readout = menuBarDisplay(metric, snapshot, points);
-        QImage one = statusImage(readout, metric, style, icons, colors, 1);
-        QImage two = statusImage(readout, metric, style, icons, colors, 2);
-        // Pixels, not inputs, decide: most samples change nothing that shows.
-        if (one != item.shown1 || two != item.shown2) {
-            item.tray->setIcon(iconOf(one, two));
-            item.shown1 = std::move(one);
-            item.shown2 = std::move(two);
+        QImage image = statusImage(readout, metric, style, icons, colors, dpr);
+        // Pixels, not inputs, decide: a figure that moves within its rounding, or a bar that
+        // moves by less than a pixel, hands nothing over.
+        if (image != item.shown) {
+            item.tray->setIcon(QIcon(QPixmap::fromImage(image)));
+            item.shown = std::move(image);
         }
         const QString tip = metricTitle(metric) + QStringLiteral(": ") + joined(readout.lines);
         if (tip != item.toolTip) {
@@ -259,7 +259,7 @@ TrayItem* StatusBar::item(MenuMetric metric) const {
 
 QImage StatusBar::shownImage(MenuMetric metric) const {
     auto it = items_.find(metric);
-    return it == items_.end() ? QImage() : it->second.shown1;
+    return it == items_.end() ? QImage() : it->second.shown;
 }
 
 QString StatusBar::shownToolTip(MenuMetric metric) const {

@@ -85,7 +85,7 @@ public:
     bool hasFallback() const { return fallback_ != nullptr; }
     TrayItem* item(MenuMetric metric) const;
     TrayItem* fallbackItem() const { return fallback_.get(); }
-    // The picture last handed to an item (at a pixel ratio of 1), and its tooltip.
+    // The picture last handed to an item, and its tooltip.
     QImage shownImage(MenuMetric metric) const;
     QString shownToolTip(MenuMetric metric) const;
 
@@ -99,7 +99,7 @@ public:
 private:
     struct Item {
         std::unique_ptr<TrayItem> tray;
-        QImage shown1, shown2; // at pixel ratios 1 and 2
+        QImage shown;
         QString toolTip;
     };
 
