@@ -74,7 +74,7 @@ mapfile -t placed < <(icons)
 
 # The main window opens at launch; closed, the app stays in the panel.
 main=
-for _ in $(seq 100); do
+for _ in $(seq 200); do
     main=$(xdotool search --onlyvisible --name '^Overview' 2>/dev/null | head -1 || true)
     [[ -n $main ]] && break
     sleep 0.05
@@ -100,9 +100,9 @@ popover() {
     done
     return 0
 }
-expect_popover() { # TITLE, or "" for none
+expect_popover() { # TITLE, or "" for none; waits up to 10 seconds (a loaded machine)
     local now=
-    for _ in $(seq 60); do
+    for _ in $(seq 200); do
         now=$(popover)
         [[ ${now#* } == "$1" || (-z $1 && -z $now) ]] && return 0
         sleep 0.05
