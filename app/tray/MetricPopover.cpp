@@ -39,6 +39,9 @@ namespace {
 constexpr int padding = 14;
 constexpr int spacing = 12;
 constexpr double chartHeight = 70;
+// The room between the figures of a row and between the footer's buttons; a row nested in
+// the column would otherwise take the column's 12.
+constexpr int rowSpacing = 8;
 
 QString text(const std::string& s) {
     return QString::fromStdString(s);
@@ -426,7 +429,7 @@ MetricPopover::MetricPopover(MenuMetric metric, PopoverEnvironment env, QWidget*
 
     // Header: the metric's badge and title.
     auto* header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(rowSpacing);
     header->addWidget(new IconBadge(popoverSymbol(metric), tint(metric), 22, this));
     header->addWidget(
         new KitLabel(popoverTitle(metric), kitFont(14, QFont::DemiBold), LabelStyle::primary, this),
@@ -442,6 +445,7 @@ MetricPopover::MetricPopover(MenuMetric metric, PopoverEnvironment env, QWidget*
 
     // Footer.
     auto* footer = new QHBoxLayout;
+    footer->setSpacing(rowSpacing);
     auto small = [this](const QString& title) {
         auto* button = new QPushButton(title, this);
         button->setFont(kitFont(11.5));
@@ -553,6 +557,7 @@ void MetricPopover::build(const Shape& shape) {
     const Snapshot& s = env_.monitor.snapshot();
     if (shape.figures > 0) {
         auto* line = new QHBoxLayout;
+        line->setSpacing(rowSpacing);
         for (const PopoverFigure& f : popoverFigures(metric_, s)) {
             auto* stat = new BigStat(env_.theme, f.label, f.value, std::nullopt,
                                      f.color.value_or(primaryColor(palette())), section_);
