@@ -61,6 +61,10 @@ Appearance ColorSchemeFollower::appearance() const {
     return schemeFor(theme_.theme(), desktop_.colorScheme(), QApplication::palette());
 }
 
+Appearance ColorSchemeFollower::desktopAppearance() const {
+    return schemeFor(AppTheme::system, desktop_.colorScheme(), QApplication::palette());
+}
+
 QPalette ColorSchemeFollower::windowPalette() const {
     return tinted(appearance(), theme_.theme());
 }

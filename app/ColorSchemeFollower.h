@@ -34,6 +34,8 @@ public:
     static QPalette tinted(Appearance appearance, AppTheme theme);
 
     Appearance appearance() const;
+    // The desktop's own scheme, whatever the theme: what the panel is drawn in.
+    Appearance desktopAppearance() const;
     QPalette windowPalette() const;
 
     // Gives `window` the palette now and after every change, for as long as it lives.

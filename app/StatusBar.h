@@ -1,41 +1,123 @@
 #pragma once
 
-// The tray items, one per chosen metric. The sampling core reaches them only through
-// `rebuild` (after the list of metrics changes) and `refresh` (after every sample and when
-// their look changes). Both are safe with no tray host and no window: they then only keep
-// track of which items there should be.
+// The app's presence in the panel's notification area: one tray icon per metric chosen in the
+// "menuMetrics" setting, in the setting's order, each showing a small live picture of its
+// metric and opening that metric's popover when clicked; while no metric is chosen, a single
+// gauge icon keeps the app reachable (it opens the CPU popover).
+//
+// The icons are redrawn by explicit calls, never by observation: the Monitor's publish step
+// calls `refresh` after every sample, the style and icon settings call `refresh`, and the
+// list of metrics calls `rebuild`. A picture is handed to the panel only when its pixels
+// differ from the one shown: drawing is cheap, the hand-over to the panel is not. Without a
+// display the items are only kept track of, never drawn. Main thread only.
 
+#include "app/tray/PopoverWindow.h"
+#include "app/tray/TrayHost.h"
 #include "sampling/settings/MenuMetric.h"
 
+#include <QElapsedTimer>
+#include <QImage>
 #include <QObject>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+class QAction;
+
 namespace vellicor {
+
+class AppState;
+class ColorSchemeFollower;
+class Monitor;
+class Prefs;
+class ThemeSource;
 
 class StatusBar : public QObject {
     Q_OBJECT
 public:
+    struct Environment {
+        Monitor& monitor;
+        Prefs& prefs;
+        AppState& app;
+        ThemeSource& theme;
+        TrayHost& host;
+        // The desktop's light or dark scheme (the panel's foreground follows it) and the
+        // popover's colours; none: the application palette's lightness, and popovers in the
+        // application's palette.
+        ColorSchemeFollower* scheme = nullptr;
+        QAction* settings = nullptr;        // the popover's "Settings…"
+        QAction* checkForUpdates = nullptr; // the popover's "Check for Updates…"
+    };
+
     // The app's one set of tray items, made on first use and kept for the life of the program.
     static StatusBar& shared();
 
-    StatusBar() = default;
+    explicit StatusBar(Environment env, QObject* parent = nullptr);
+    ~StatusBar() override;
 
-    // Makes the items match the settings' list of metrics, then refreshes them.
+    // Makes the items match the "menuMetrics" setting: removes the items of metrics no longer
+    // listed, adds the missing ones (the others stay as they are), keeps the gauge item exactly
+    // while the list is empty, then refreshes.
     void rebuild();
 
-    // Redraws every existing item from the latest sample; nothing to do without items.
+    // Redraws every metric's item from the latest sample and the style settings.
     void refresh();
 
-    // The identifiers of the items in place (raw metric values), in order of the list.
-    const std::vector<std::string>& itemIdentifiers() const { return items_; }
+    // A click on the item whose identifier is `identifier` (a metric's raw value; the gauge
+    // item's is "cpu"). Closes the open popover; a click on the item whose popover that was
+    // stops there, any other opens the clicked metric's popover. Other identifiers are ignored.
+    void clicked(std::string_view identifier);
 
-    // One item per listed metric (repeats share one), in list order; an empty list gives the
-    // single fallback item "cpu".
-    static std::vector<std::string> itemIdentifiersFor(const std::vector<MenuMetric>& metrics);
+    // Closes the open popover, if any.
+    void closePopover();
+
+    PopoverWindow* popover() const { return popover_; }
+    std::optional<MenuMetric> popoverMetric() const { return popoverMetric_; }
+
+    // ---- for the app's own checks ----
+    // The metrics that have an item, in the setting's order.
+    std::vector<MenuMetric> itemMetrics() const;
+    bool hasFallback() const { return fallback_ != nullptr; }
+    TrayItem* item(MenuMetric metric) const;
+    TrayItem* fallbackItem() const { return fallback_.get(); }
+    // The picture last handed to an item, and its tooltip.
+    QImage shownImage(MenuMetric metric) const;
+    QString shownToolTip(MenuMetric metric) const;
+
+    // A press outside an open popover reaches the popover first (it holds the pointer) and
+    // closes it; the panel may hear of the same press afterwards, or never. So the press is
+    // handled where it lands: on the popover's own item it only closes, on another item it
+    // opens that one's popover. A click the panel reports for that item within this time
+    // is the same press and is dropped.
+    static constexpr int sameClickMs = 400;
 
 private:
-    std::vector<std::string> items_;
+    struct Item {
+        std::unique_ptr<TrayItem> tray;
+        QImage shown;
+        QString toolTip;
+    };
+
+    void open(MenuMetric metric);
+    void popoverDidClose(PopoverWindow* window);
+    void pressedOutside(PopoverWindow* window, QPoint globalPos);
+    void drawFallback();
+    bool drawing() const;
+
+    Environment env_;
+    std::map<MenuMetric, Item> items_;
+    std::vector<MenuMetric> order_;
+    std::unique_ptr<TrayItem> fallback_;
+    QPointer<PopoverWindow> popover_;
+    std::optional<MenuMetric> popoverMetric_;
+    // The item of the last press handled by a popover, and when.
+    std::optional<MenuMetric> handledPress_;
+    QElapsedTimer handledPressAt_;
 };
 
 } // namespace vellicor

@@ -9,6 +9,7 @@
 #include "app/AppState.h"
 #include "app/MenuCommands.h"
 #include "app/ProgramPages.h"
+#include "app/StatusBar.h"
 #include "model/SharedFolder.h"
 #include "platform/BundleIdentity.h"
 #include "platform/FileSystem.h"

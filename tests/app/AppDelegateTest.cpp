@@ -14,6 +14,8 @@
 #include "sampling/alerts/AlertEngine.h"
 #include "sampling/history/HistoryStore.h"
 #include "support/FixedMonitor.h"
+#include "tests/app/FakeTrayHost.h"
+#include "ui/kit/ThemeSource.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -85,7 +87,9 @@ protected:
     Log log;
     StartableMonitor monitor;
     AppState state;
-    StatusBar bar;
+    ThemeSource theme;
+    test::FakeTrayHost host;
+    StatusBar bar{{*monitor, monitor.prefs, state, theme, host}};
     FakeSettingsStore settings;
     LoggingNotifier notifier{log};
     AlertEngine alerts{monitor.prefs, settings, notifier, {}, [] { return now(); }};
@@ -135,7 +139,7 @@ TEST_F(Delegate, RunsTheSequenceInOrderAndKeepsHouse) {
     EXPECT_TRUE(instance.listening);
     EXPECT_EQ(notifier.categories.at(0).identifier, "TAVRY_APP_ALERT");
     EXPECT_TRUE(monitor->started());
-    EXPECT_FALSE(bar.itemIdentifiers().empty());
+    EXPECT_FALSE(bar.itemMetrics().empty());
     EXPECT_EQ(actions.published.size(), 3u);
     EXPECT_TRUE(state.showOnboarding());
     const QTimer* housekeeping = delegate->housekeeping();
@@ -191,7 +195,7 @@ TEST_F(Delegate, ACopyThatHandsOverStartsNothing) {
         EXPECT_EQ(quits, 1);
         EXPECT_TRUE(log.empty()) << log.front();
         EXPECT_FALSE(monitor->started());
-        EXPECT_TRUE(bar.itemIdentifiers().empty());
+        EXPECT_TRUE(bar.itemMetrics().empty() && !bar.hasFallback());
         EXPECT_FALSE(delegate->housekeeping());
     }
 }

@@ -1,7 +1,5 @@
 #include "app/AppState.h"
 
-#include "app/StatusBar.h"
-
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -86,16 +84,4 @@ TEST(AppState, OtherObservedFieldsSignalOnlyOnChange) {
     state.setInspecting(std::nullopt);
     EXPECT_EQ(inspecting, 2);
     EXPECT_EQ(onboarding, 1);
-}
-
-TEST(StatusBar, OneItemPerListedMetricAndTheFallbackForAnEmptyList) {
-    using enum MenuMetric;
-    using Ids = std::vector<std::string>;
-    EXPECT_EQ(StatusBar::itemIdentifiersFor({fans, cpu, fans}), (Ids{"fans", "cpu"}));
-    EXPECT_EQ(StatusBar::itemIdentifiersFor({}), Ids{"cpu"});
-
-    StatusBar bar;
-    bar.refresh(); // no items yet: nothing to draw, nothing fails
-    bar.rebuild(); // from the shared settings: the defaults in this test's fresh config folder
-    EXPECT_EQ(bar.itemIdentifiers(), (Ids{"cpu", "memory", "network"}));
 }

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The app's cost as it mostly runs: in the tray with its main window closed. Starts the built
+# `vellicor` on a virtual X server of its own (Xvfb, no window manager) with a tray host
+# (trayer, XEmbed), fresh settings (so the default 2-second interval and the default tray
+# metrics, unless METRICS names others) and a fresh data folder, closes the main window as a
+# user would, and reports over the run (60 seconds unless given), after the first 10 seconds:
+#   - the app's processor time as a share of one core, per thread,
+#   - the tray host's and the X server's (what the app's icon updates cost them),
+#   - how many icon updates the panel received (the icons' windows repainted),
+#   - the app's peak resident memory.
+#   bash bench/tray_footprint.sh [seconds] [build folder]
+#   METRICS="cpu memory network disk" bash bench/tray_footprint.sh
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+seconds=${1:-60}
+build=${2:-$top/build}
+app=$build/app/vellicor
+[[ -x $app ]] || { echo "no $app: build first (bash scripts/build.sh)" >&2; exit 1; }
+(( seconds > 10 )) || { echo "run for more than 10 seconds" >&2; exit 1; }
+for tool in Xvfb trayer xdotool xwininfo; do
+    command -v $tool >/dev/null || { echo "$tool is missing (scripts/packages)" >&2; exit 1; }
+done
+
+tmp=$(mktemp -d)
+xvfb=
+tray=
+pid=
+cleanup() {
+    [[ -n $pid ]] && kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+    [[ -n $tray ]] && kill "$tray" 2>/dev/null && wait "$tray" 2>/dev/null || true
+    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+ticks=$(getconf CLK_TCK)
+now() { date +%s.%N; }
+cputicks() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
+threadticks() {
+    for task in /proc/$pid/task/*; do
+        printf '%s %s ' "${task##*/}" "$(tr ' ' _ <"$task/comm")"
+        sed 's/.*) //' "$task/stat" | awk '{print $12 + $13}'
+    done
+}
+
+exec 3>"$tmp/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
+export DISPLAY=:$(cat "$tmp/display")
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
+trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
+    --transparent false --tint 0x303030 >/dev/null 2>&1 &
+tray=$!
+
+mkdir -p "$tmp/config/Vellicor"
+if [[ -n ${METRICS:-} ]]; then
+    list=$(printf '"%s", ' $METRICS)
+    printf '{"menuMetrics": [%s]}\n' "${list%, }" >"$tmp/config/Vellicor/settings.json"
+fi
+t0=$(now)
+XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data "$app" </dev/null >"$tmp/out" 2>&1 &
+pid=$!
+
+# The main window opens at launch; the user closes it and the app lives on in the tray.
+main=
+for _ in $(seq 200); do
+    main=$(xdotool search --onlyvisible --name '^Overview' 2>/dev/null | head -1 || true)
+    [[ -n $main ]] && break
+    kill -0 "$pid" 2>/dev/null || { cat "$tmp/out" >&2; echo "vellicor stopped" >&2; exit 1; }
+    sleep 0.05
+done
+[[ -n $main ]] || { echo "no main window at launch" >&2; exit 1; }
+xdotool mousemove --window "$main" 600 400 key --clearmodifiers ctrl+w
+xdotool mousemove 10 790
+icons=$(xwininfo -root -tree | grep -c '"Vellicor": ("vellicor" "Vellicor")  2[0-9]x2[0-9]' || true)
+
+sleep "$(awk -v t0="$t0" -v t="$(now)" 'BEGIN { s = 10 - (t - t0); print (s > 0 ? s : 0) }')"
+t1=$(now)
+c1=$(cputicks "$pid")
+x1=$(cputicks "$xvfb")
+r1=$(cputicks "$tray")
+threadticks >"$tmp/threads1"
+sleep $((seconds - 10))
+t2=$(now)
+c2=$(cputicks "$pid")
+x2=$(cputicks "$xvfb")
+r2=$(cputicks "$tray")
+threadticks >"$tmp/threads2"
+hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
+processes=$( (find /proc -maxdepth 1 -name '[0-9]*' 2>/dev/null || true) | wc -l)
+kill -0 "$pid" 2>/dev/null || { cat "$tmp/out" >&2; echo "vellicor stopped" >&2; exit 1; }
+
+awk -v t0="$t0" -v t1="$t1" -v t2="$t2" -v c1="$c1" -v c2="$c2" -v x1="$x1" -v x2="$x2" \
+    -v r1="$r1" -v r2="$r2" -v hz="$ticks" -v hwm="$hwm" -v n="$processes" -v cores="$(nproc)" \
+    -v icons="$icons" 'BEGIN {
+    span = t2 - t1
+    printf "vellicor in the tray (%d icons, main window closed), %d s at the default interval, %d processes, %d cores\n", icons, t2 - t0, n, cores
+    printf "  CPU, after start-up:      %.3f %% of one core (%.2f s over %.0f s)\n", 100 * (c2 - c1) / hz / span, (c2 - c1) / hz, span
+    printf "  tray host, after start-up: %.3f %% of one core\n", 100 * (r2 - r1) / hz / span
+    printf "  X server, after start-up: %.3f %% of one core\n", 100 * (x2 - x1) / hz / span
+    printf "  peak resident memory:     %.1f MB (VmHWM %d kB)\n", hwm / 1024, hwm
+}'
+echo "  per thread, after start-up (% of one core; threads that used none left out):"
+awk -v hz="$ticks" -v span="$(awk -v a="$t1" -v b="$t2" 'BEGIN { print b - a }')" '
+    NR == FNR { before[$1] = $3; next }
+    { used = $3 - before[$1]; if (used > 0) printf "    %-16s %6.3f %%\n", $2, 100 * used / hz / span }
+' "$tmp/threads1" "$tmp/threads2"
