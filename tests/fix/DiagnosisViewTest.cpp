@@ -68,12 +68,6 @@ FindingCard* card(const DiagnosisView& page, const std::string& id) {
     return nullptr;
 }
 
-QPushButton* buttonNamed(FindingCard* c, const QString& text) {
-    for (QPushButton* b : c->buttons())
-        if (b->text() == text) return b;
-    return nullptr;
-}
-
 // Pixels of `image` inside `area` within `tolerance` of `color`.
 int pixelsNear(const QImage& image, const QRectF& area, const QColor& color, int tolerance = 40) {
     int count = 0;
