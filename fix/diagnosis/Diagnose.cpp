@@ -60,9 +60,15 @@ template <class... A> std::vector<Finding::Action> buttons(A&&... actions) {
     return out;
 }
 
+// The kernel's own threads, which the process list gathers into one group under kthreadd
+// (pid 2): no app a user can quit or trim, and on Linux always more than sixty of them.
+bool isKernelThreads(const AppUsage& app) {
+    return app.id == "pid:2" && app.name == "kthreadd";
+}
+
 struct Context {
     const DiagnosisInputs& in;
-    std::vector<AppUsage> apps;                      // without this app itself
+    std::vector<AppUsage> apps; // without this app itself and the kernel's threads
     std::map<std::string, const AppUsage*> appsByID; // the first app of each id
     std::vector<MetricPoint> recent;
     double cpuAverage = 0;
@@ -70,7 +76,7 @@ struct Context {
 
     explicit Context(const DiagnosisInputs& inputs) : in(inputs) {
         for (const auto& a : in.snapshot.apps)
-            if (a.name != "Vellicor") apps.push_back(a);
+            if (a.name != "Vellicor" && !isKernelThreads(a)) apps.push_back(a);
         for (const auto& a : apps)
             appsByID.try_emplace(a.id, &a);
         const Time from = in.snapshot.date - std::chrono::duration_cast<Time::duration>(

@@ -181,6 +181,15 @@ TEST(DiagnosisRules, EachRuleOnBothSidesOfItsThresholds) {
              in.snapshot.apps.push_back(app("/apps/zed", "Zed", 95, GiB));
          },
          {"cpu-/apps/zed/warning", "cpu-/apps/code/warning", "cpu-/apps/firefox/warning"}},
+        {"the kernel's threads are no app, however many or busy",
+         [](Inputs& in) {
+             in.snapshot.apps.push_back(app("pid:2", "kthreadd", 130, 0, 140));
+             in.cpuAverages["pid:2"] = 130;
+             in.writeAverages["pid:2"] = 90 * MiB;
+             in.snapshot.memory.pressureLevel = 2;
+             in.snapshot.cpu.user = 0.9;
+         },
+         {"memory/warning"}},
         // the processor as a whole
         {"recent points averaging 0.9",
          [](Inputs& in) {
