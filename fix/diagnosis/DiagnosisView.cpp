@@ -13,6 +13,7 @@
 #include "ui/kit/Shapes.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -81,14 +82,18 @@ DiagnosisView::DiagnosisView(const PageEnvironment& env, DiagnosisServices& serv
     explanationCard_->hide();
     column_->addWidget(explanationCard_);
 
+    // Set in 4 points from the cards' edges.
+    auto* infoRow = new QWidget(content);
+    auto* infoLayout = new QHBoxLayout(infoRow);
+    infoLayout->setContentsMargins(4, 0, 4, 0);
     info_ = new KitLabel(QStringLiteral("Vellicor looks at the last two minutes for busy apps and "
                                         "the last six hours for memory that keeps growing. Run "
                                         "the check while the Mac feels slow for the best answer."),
-                         kitFont(10), LabelStyle::secondary, content);
+                         kitFont(10), LabelStyle::secondary, infoRow);
     info_->setMaximumLines(1000);
-    info_->setContentsMargins(4, 0, 4, 0);
-    info_->hide();
-    column_->addWidget(info_);
+    infoLayout->addWidget(info_);
+    infoRow->hide();
+    column_->addWidget(infoRow);
     column_->addStretch(1);
 
     setWidget(content);
@@ -118,7 +123,7 @@ void DiagnosisView::finishCheck() {
     checkedAt_ = services_.clock();
     checking_ = false;
     syncCards();
-    info_->setVisible(!findings_.empty());
+    info_->parentWidget()->setVisible(!findings_.empty());
     refreshHeader();
 }
 

@@ -111,6 +111,8 @@ TEST(DiagnosisView, OpeningRunsOneCheckThatEndsAfterTheDelay) {
         EXPECT_TRUE(page->header()->checkedView()->text().startsWith("Checked "));
         EXPECT_EQ(page->cards().size(), 2u);
         EXPECT_TRUE(page->infoLine()->isVisible());
+        EXPECT_EQ(page->infoLine()->mapTo(page->widget(), QPoint()).x(), DiagnosisView::margin + 4);
+        EXPECT_EQ(page->cards()[0]->x(), DiagnosisView::margin);
         EXPECT_FALSE(page->header()->checkButton()->busy());
 
         page->header()->checkButton()->click();
