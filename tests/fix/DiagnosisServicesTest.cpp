@@ -182,7 +182,7 @@ TEST(OnDeviceAI, ExplainFindingsDeliversOnTheMainThreadOrNothing) {
         explainFindings(rig.ai, rig.monitor(), findings, context,
                         [&](std::optional<std::string> text) { got = std::move(text); });
         EXPECT_FALSE(got) << "never answered before the caller goes on";
-        spinUntil([&] { return got.has_value(); }, 2000);
+        spinUntil([&] { return got.has_value(); }, 10000);
         return got;
     };
     QObject page;

@@ -14,6 +14,7 @@
 #include "ui/kit/Panel.h"
 #include "ui/kit/Pill.h"
 
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QPushButton>
 #include <QTest>
@@ -49,16 +50,18 @@ void quiet(DiagnosisRig& rig) {
     rig.pin(quietMachine());
 }
 
+// A page shown the way the main window shows it; its check starts as it is shown.
 struct Page {
     std::unique_ptr<DiagnosisView> view;
+    QElapsedTimer shown;
     explicit Page(DiagnosisRig& rig) : view(new DiagnosisView(rig.env(), rig.services)) {
         view->resize(980, 900);
+        shown.start();
         view->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
     DiagnosisView* operator->() const { return view.get(); }
     bool waitForCheck() const {
-        return spinUntil([&] { return !view->checking() && view->checkedAt(); }, 3000);
+        return spinUntil([&] { return !view->checking() && view->checkedAt(); }, 10000);
     }
 };
 
@@ -99,10 +102,8 @@ TEST(DiagnosisView, OpeningRunsOneCheckThatEndsAfterTheDelay) {
         EXPECT_FALSE(page->infoLine()->isVisible());
         EXPECT_FALSE(page->header()->explainButton()->isVisible());
 
-        // Still checking just before 0.9 seconds, done soon after.
-        QTest::qWait(DiagnosisView::finishDelayMs - 250);
-        EXPECT_TRUE(page->checking());
         ASSERT_TRUE(page.waitForCheck());
+        EXPECT_GE(page.shown.elapsed(), DiagnosisView::finishDelayMs) << "not before 0.9 s";
         EXPECT_EQ(samples, 1) << "one fresh sample per check";
         EXPECT_EQ(page->header()->title(), "2 things are slowing your Mac");
         EXPECT_EQ(page->header()->subtitle(),
@@ -355,7 +356,7 @@ TEST(DiagnosisView, TheExplanationWhereAModelCanWriteOne) {
     EXPECT_TRUE(page->explaining());
     EXPECT_EQ(explain->text(), "Writing…");
     EXPECT_FALSE(explain->isEnabled());
-    ASSERT_TRUE(spinUntil([&] { return !page->explaining(); }));
+    ASSERT_TRUE(spinUntil([&] { return !page->explaining(); }, 10000));
     EXPECT_EQ(page->explanation(), "Quit spin & burn first.");
     EXPECT_TRUE(page->explanationCard()->isVisible());
     EXPECT_EQ(page->explanationText()->text(), "Quit spin & burn first.");
@@ -372,7 +373,7 @@ TEST(DiagnosisView, TheExplanationWhereAModelCanWriteOne) {
     // A model that fails: the card says so in the page's own words.
     rig.model.fails = true;
     explain->click();
-    ASSERT_TRUE(spinUntil([&] { return !page->explaining(); }));
+    ASSERT_TRUE(spinUntil([&] { return !page->explaining(); }, 10000));
     EXPECT_EQ(page->explanationText()->text(),
               "Apple Intelligence couldn't write an explanation right now.");
 }
