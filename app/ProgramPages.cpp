@@ -2,6 +2,8 @@
 
 #include "fix/cleanup/CleanupScanner.h"
 #include "fix/cleanup/CleanupView.h"
+#include "fix/diagnosis/DiagnosisServices.h"
+#include "fix/diagnosis/DiagnosisView.h"
 
 namespace vellicor {
 
@@ -9,9 +11,11 @@ PageMakers programPageMakers() {
     PageMakers makers = defaultPageMakers();
     makers.page = [](SidebarItem item, const PageEnvironment& env) -> QWidget* {
         switch (item) {
+        case SidebarItem::diagnose:
+            return new DiagnosisView(env, DiagnosisServices::shared());
         case SidebarItem::cleanup:
             return new CleanupView(CleanupScanner::shared(), CleanupView::Desktop::standard());
-        // The diagnosis and tools pages take their place here as they are built.
+        // The tools pages take their place here as they are built.
         default:
             return makeDefaultPage(item, env);
         }

@@ -11,6 +11,7 @@
 #include "fakes/FakeMemoryCounters.h"
 #include "fakes/FakeNetworkInterfaces.h"
 #include "fakes/FakePowerSources.h"
+#include "fakes/FakeProcessSignals.h"
 #include "fakes/FakeProcessSource.h"
 #include "fakes/FakeProcessorCounters.h"
 #include "fakes/FakeSensorSource.h"
@@ -32,6 +33,8 @@ public:
     Prefs prefs{store};
     FakeProcessSource processes;
     FakeInstalledApps apps;
+    // What a quit sends; owned by the monitor.
+    FakeProcessSignals* quitSignals = nullptr;
     std::unique_ptr<Monitor> monitor;
 
     FixedMonitor() {
@@ -47,8 +50,12 @@ public:
                                                      std::make_unique<FakeThermalState>());
         };
         c.processes = std::make_unique<ProcessCollector>(processes, apps, 501, 900);
-        monitor = std::make_unique<Monitor>(Monitor::Parts{
-            .engine = std::make_unique<SamplerEngine>(std::move(c)), .prefs = &prefs});
+        auto sent = std::make_unique<FakeProcessSignals>();
+        quitSignals = sent.get();
+        monitor = std::make_unique<Monitor>(
+            Monitor::Parts{.engine = std::make_unique<SamplerEngine>(std::move(c)),
+                           .processSignals = std::move(sent),
+                           .prefs = &prefs});
     }
 
     Monitor& operator*() { return *monitor; }

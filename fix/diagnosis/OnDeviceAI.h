@@ -1,0 +1,74 @@
+#pragma once
+
+// Plain-words explanations of a check's findings, written by the language model that runs on
+// this machine. The model may be missing, switched off or still downloading: then nothing is
+// asked, and the caller shows its own words. (On Linux there is no such model, so the app's
+// explain button never shows; the layer is complete for a model that is there.)
+
+#include "fix/diagnosis/Finding.h"
+
+#include <QThreadPool>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QObject;
+
+namespace vellicor {
+
+class LanguageModel;
+class Monitor;
+
+class OnDeviceAI {
+public:
+    // The model cannot be used; what() says why, in words for the user.
+    struct AIError : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+
+    // What the model is told before every prompt.
+    static constexpr std::string_view instructions =
+        "You explain Mac performance to a non-expert. In 3 short sentences, say what is most "
+        "likely making this Mac slow and the single best thing to do first. Use only the "
+        "findings given; don't invent numbers. Plain words, no lists, no markdown.";
+
+    explicit OnDeviceAI(LanguageModel& model);
+    // Waits for an explanation still being written.
+    ~OnDeviceAI();
+
+    // The app's: this system's model.
+    static OnDeviceAI& shared();
+
+    bool isAvailable() const;
+
+    // Why the model cannot be used, or none when it can.
+    std::optional<std::string> availabilityMessage() const;
+
+    // The model's answer without white space and line breaks at either end. Blocks while the
+    // model writes: called off the main thread. Throws AIError when the model cannot be used,
+    // and passes on the model's own errors.
+    std::string explain(std::string_view instructions, const std::string& prompt) const;
+
+    // Where explanations are written: one at a time is plenty.
+    QThreadPool& pool() { return pool_; }
+
+private:
+    LanguageModel& model_;
+    QThreadPool pool_;
+};
+
+// The prompt for `findings` on the machine `snapshot` describes: its chip and memory, then
+// one line per finding.
+std::string explanationPrompt(const std::vector<Finding>& findings, const Snapshot& snapshot);
+
+// Starts writing an explanation of `findings`, about the monitor's snapshot as it is now, and
+// hands the text to `done` on the main thread; nothing when the model is unavailable or fails,
+// in which case the model is not asked or its error is dropped. Main thread. The result is
+// dropped when `context` is gone by then.
+void explainFindings(OnDeviceAI& ai, const Monitor& monitor, std::vector<Finding> findings,
+                     QObject* context, std::function<void(std::optional<std::string>)> done);
+
+} // namespace vellicor
