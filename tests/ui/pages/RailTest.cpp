@@ -140,8 +140,9 @@ TEST(SidebarRail, AlertDotsAtTheirThresholds) {
         EXPECT_EQ(railAlert(SidebarItem::sensors, rig.monitor()), c.sensors) << what;
         for (SidebarItem item : allSidebarItems)
             if (item != SidebarItem::cpu && item != SidebarItem::memory &&
-                item != SidebarItem::sensors)
+                item != SidebarItem::sensors) {
                 EXPECT_FALSE(railAlert(item, rig.monitor())) << what << " " << rawValue(item);
+            }
     }
 }
 
@@ -189,8 +190,9 @@ TEST(SidebarRail, BeforeTheFirstSampleOnlyCpuAndMemoryShowZero) {
     EXPECT_EQ(rail.row(SidebarItem::memory)->badge(), Badge("0%"));
     for (SidebarItem item : allSidebarItems) {
         EXPECT_FALSE(rail.row(item)->alert()) << rawValue(item);
-        if (item != SidebarItem::cpu && item != SidebarItem::memory)
+        if (item != SidebarItem::cpu && item != SidebarItem::memory) {
             EXPECT_EQ(rail.row(item)->badge(), std::nullopt) << rawValue(item);
+        }
     }
     EXPECT_EQ(rail.vitalsCard()->status().text, "Running smoothly");
     EXPECT_EQ(rail.vitalsCard()->readouts(),
@@ -293,7 +295,9 @@ TEST(SidebarRail, ASampleRepaintsOnlyWhatChangedAndNothingMovesWhileFiguresStand
     EXPECT_GT(counter.of(rail.vitalsCard()), 0);
     EXPECT_EQ(counter.of(rail.vitalsCard()->sparkline()), 0);
     for (SidebarItem item : allSidebarItems)
-        if (item != SidebarItem::cpu) EXPECT_EQ(counter.of(rail.row(item)), 0) << rawValue(item);
+        if (item != SidebarItem::cpu) {
+            EXPECT_EQ(counter.of(rail.row(item)), 0) << rawValue(item);
+        }
     EXPECT_EQ(rail.row(SidebarItem::cpu)->badge(), Badge("55%"));
 
     // The same figures again: nothing repaints, nothing animates.
