@@ -4,6 +4,9 @@
 #include "fix/cleanup/CleanupView.h"
 #include "fix/diagnosis/DiagnosisServices.h"
 #include "fix/diagnosis/DiagnosisView.h"
+#include "ui/tools/MachineSignals.h"
+#include "ui/tools/agents/AgentsView.h"
+#include "ui/tools/developer/DeveloperView.h"
 
 namespace vellicor {
 
@@ -15,7 +18,11 @@ PageMakers programPageMakers() {
             return new DiagnosisView(env, DiagnosisServices::shared());
         case SidebarItem::cleanup:
             return new CleanupView(CleanupScanner::shared(), CleanupView::Desktop::standard());
-        // The tools pages take their place here as they are built.
+        case SidebarItem::developer:
+            return new DeveloperView(env, DeveloperView::Desktop::standard());
+        case SidebarItem::agents:
+            return new AgentsView(env, machineSignals());
+        // The other tools pages take their place here as they are built.
         default:
             return makeDefaultPage(item, env);
         }
