@@ -77,8 +77,9 @@ Snapshot machine(bool strained) {
     s.sensors.cpuTemperature = strained ? 97.0 : 64.0;
     s.sensors.gpuTemperature = 55.0;
     s.sensors.thermalState = strained ? "Serious" : "Nominal";
-    s.sensors.fans = {{.index = 0, .rpm = strained ? 5400 : 1800, .minRPM = 1200, .maxRPM = 6000},
-                      {.index = 1, .rpm = strained ? 5100 : 0, .minRPM = 1200, .maxRPM = 6000}};
+    s.sensors.fans = {
+        {.index = 0, .rpm = strained ? 5400.0 : 1800.0, .minRPM = 1200, .maxRPM = 6000},
+        {.index = 1, .rpm = strained ? 5100.0 : 0.0, .minRPM = 1200, .maxRPM = 6000}};
     s.apps = {app("Firefox & Friends", 38.2, 2900, 320e3, 4.1),
               app("code", 22.7, 1800, 12e3, 2.6),
               app("cc1plus", 96.0, 700, 0, 7.9),
