@@ -4,6 +4,7 @@
 #include "fix/cleanup/CleanupView.h"
 #include "fix/diagnosis/DiagnosisServices.h"
 #include "fix/diagnosis/DiagnosisView.h"
+#include "ui/pages/overview/OverviewView.h"
 #include "ui/tools/MachineSignals.h"
 #include "ui/tools/agents/AgentsView.h"
 #include "ui/tools/developer/DeveloperView.h"
@@ -14,6 +15,8 @@ PageMakers programPageMakers() {
     PageMakers makers = defaultPageMakers();
     makers.page = [](SidebarItem item, const PageEnvironment& env) -> QWidget* {
         switch (item) {
+        case SidebarItem::overview:
+            return new OverviewView(env, OverviewView::Sources::machine(&CleanupScanner::shared()));
         case SidebarItem::diagnose:
             return new DiagnosisView(env, DiagnosisServices::shared());
         case SidebarItem::cleanup:

@@ -68,7 +68,7 @@ TEST(ContentView, MakesThePageAnewOnEveryVisitWithAShortTransition) {
     QObject::connect(&view, &ContentView::titleChanged, [&](const QString& t) { titles << t; });
 
     QPointer<QWidget> overview = view.page();
-    EXPECT_EQ(headerTitle(overview), "Overview");
+    EXPECT_EQ(overview->objectName(), "overview");
     rig.app.setSidebar(SidebarItem::sensors);
     EXPECT_TRUE(view.transitionRunning());
     EXPECT_EQ(headerTitle(view.page()), "Temperatures & Fans");
@@ -105,7 +105,7 @@ TEST(ContentView, PaneHasRoundedLeadingCornersOnTheThemesBackground) {
     EXPECT_TRUE(near(pixel(image, {x + 1.0, 1}), under)) << "top-leading corner is cut";
     EXPECT_TRUE(near(pixel(image, {x + 1.0, 818}), under)) << "bottom-leading corner is cut";
     EXPECT_TRUE(near(pixel(image, {1218, 1}), paper)) << "trailing corners are square";
-    EXPECT_TRUE(near(pixel(image, {x + 300.0, 500}), paper));
+    EXPECT_TRUE(near(pixel(image, {x + 8.0, 500}), paper)) << "in the page's margin";
     EXPECT_TRUE(near(pixel(image, {5, 400}), under)) << "the rail shows the colour behind pages";
 }
 
