@@ -9,21 +9,25 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTimeLine>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <cmath>
 
 namespace vellicor {
 
 RollingFigure::RollingFigure(QWidget* parent)
-    : QWidget(parent), roll_(new QVariantAnimation(this)) {
+    : QWidget(parent), roll_(new QTimeLine(rollMs, this)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    roll_->setDuration(rollMs);
+    // A figure rolls after every sample: a few frames are enough for the eye, and each one is
+    // a repaint the monitor would otherwise pay for at the display's full rate.
+    roll_->setUpdateInterval(frameMs);
     roll_->setEasingCurve(easeOut());
-    roll_->setStartValue(0.0);
-    roll_->setEndValue(1.0);
-    connect(roll_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        progress_ = v.toDouble();
+    connect(roll_, &QTimeLine::valueChanged, this, [this](qreal value) {
+        progress_ = value;
+        update();
+    });
+    connect(roll_, &QTimeLine::finished, this, [this] {
+        progress_ = 1;
         update();
     });
 }

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <optional>
 
-class QVariantAnimation;
+class QTimeLine;
 
 namespace vellicor {
 
@@ -35,6 +35,7 @@ public:
 
     static constexpr double minimumScale = 0.7;
     static constexpr int rollMs = 350;
+    static constexpr int frameMs = 33; // about 30 frames a second
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,7 +48,7 @@ private:
     QFont font_;
     QColor color_;
     double progress_ = 1; // of the roll from `previous_` to `text_`
-    QVariantAnimation* roll_;
+    QTimeLine* roll_;
 };
 
 class BigStat : public QWidget {

@@ -6,7 +6,7 @@
 #include "ui/kit/SystemColors.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
+#include <QTimeLine>
 #include <algorithm>
 #include <cmath>
 
@@ -87,15 +87,19 @@ std::vector<QPointF> heartbeatBlend(const std::vector<double>& from, const std::
 }
 
 HeartbeatView::HeartbeatView(QWidget* parent)
-    : QWidget(parent), animation_(new QVariantAnimation(this)) {
+    : QWidget(parent), animation_(new QTimeLine(easeMs, this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    animation_->setDuration(easeMs);
+    // The line eases after every sample; about 30 frames a second keeps it smooth without
+    // repainting at the display's full rate.
+    animation_->setUpdateInterval(33);
     animation_->setEasingCurve(easeOut());
-    animation_->setStartValue(0.0);
-    animation_->setEndValue(1.0);
     from_ = to_ = shapeOf({});
-    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        progress_ = v.toDouble();
+    connect(animation_, &QTimeLine::finished, this, [this] {
+        progress_ = 1;
+        update();
+    });
+    connect(animation_, &QTimeLine::valueChanged, this, [this](qreal value) {
+        progress_ = value;
         update();
     });
 }
@@ -125,7 +129,7 @@ void HeartbeatView::setValues(std::vector<double> values) {
 }
 
 bool HeartbeatView::animating() const {
-    return animation_->state() == QAbstractAnimation::Running;
+    return animation_->state() == QTimeLine::Running;
 }
 
 QRectF HeartbeatView::frame() const {

@@ -15,7 +15,7 @@
 #include <vector>
 
 class QPainter;
-class QVariantAnimation;
+class QTimeLine;
 
 namespace vellicor {
 
@@ -69,7 +69,7 @@ private:
     Shape to_;
     std::vector<double> values_;
     double progress_ = 1;
-    QVariantAnimation* animation_;
+    QTimeLine* animation_;
     Glow glowFrom_;
     Glow glowTo_;
     QImage dot_; // the end dot with its shadow
