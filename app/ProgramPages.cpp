@@ -8,6 +8,7 @@
 #include "ui/tools/MachineSignals.h"
 #include "ui/tools/agents/AgentsView.h"
 #include "ui/tools/developer/DeveloperView.h"
+#include "ui/tools/inspector/InspectorView.h"
 
 namespace vellicor {
 
@@ -29,6 +30,9 @@ PageMakers programPageMakers() {
         default:
             return makeDefaultPage(item, env);
         }
+    };
+    makers.inspector = [](std::int32_t pid, const PageEnvironment& env) -> QWidget* {
+        return new InspectorView(pid, env.app, InspectorView::Services::standard());
     };
     return makers;
 }

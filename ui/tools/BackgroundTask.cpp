@@ -1,0 +1,10 @@
+#include "ui/tools/BackgroundTask.h"
+
+namespace vellicor {
+
+QThreadPool& toolsThreadPool() {
+    static QThreadPool pool;
+    return pool;
+}
+
+} // namespace vellicor
