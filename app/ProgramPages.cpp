@@ -4,10 +4,13 @@
 #include "fix/cleanup/CleanupView.h"
 #include "fix/diagnosis/DiagnosisServices.h"
 #include "fix/diagnosis/DiagnosisView.h"
+#include "sampling/history/AppHistoryStore.h"
+#include "sampling/history/HistoryStore.h"
 #include "ui/pages/overview/OverviewView.h"
 #include "ui/tools/MachineSignals.h"
 #include "ui/tools/agents/AgentsView.h"
 #include "ui/tools/developer/DeveloperView.h"
+#include "ui/tools/history/HistoryView.h"
 #include "ui/tools/inspector/InspectorView.h"
 
 namespace vellicor {
@@ -26,7 +29,8 @@ PageMakers programPageMakers() {
             return new DeveloperView(env, DeveloperView::Desktop::standard());
         case SidebarItem::agents:
             return new AgentsView(env, machineSignals());
-        // The other tools pages take their place here as they are built.
+        case SidebarItem::history:
+            return new HistoryView(env, {HistoryStore::shared(), AppHistoryStore::shared()});
         default:
             return makeDefaultPage(item, env);
         }
