@@ -6,6 +6,7 @@
 #include "fakes/FakeProcessSignals.h"
 #include "gallery/Gallery.h"
 #include "support/PageRig.h"
+#include "ui/tools/agents/DisclosureButton.h"
 #include "ui/tools/inspector/InspectorView.h"
 
 #include <QScrollArea>
@@ -87,8 +88,10 @@ GALLERY_SECTION(inspector) {
         spinUntil([&] { return view.loaded(); });
         QApplication::processEvents();
         QScrollBar* bar = view.scrollArea()->verticalScrollBar();
-        for (const auto& [name, at] : {std::pair{"inspector-files-", bar->maximum() / 3},
-                                       std::pair{"inspector-buttons-", bar->maximum()}}) {
+        for (const auto& [name, at] :
+             {std::pair{"inspector-files-",
+                        view.filesToggle()->mapTo(view.body(), QPoint()).y() - 260},
+              std::pair{"inspector-buttons-", bar->maximum()}}) {
             bar->setValue(at);
             QApplication::processEvents();
             image.fill(appearancePalette(a).color(QPalette::Window));

@@ -13,8 +13,8 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/PageHeader.h"
 #include "ui/kit/Panel.h"
-#include "ui/tools/EmptyStateView.h"
 #include "ui/tools/HistoryMonthFixture.h"
+#include "ui/tools/agents/EmptyState.h"
 #include "ui/tools/history/AppHistoryView.h"
 #include "ui/tools/history/HistoryChart.h"
 #include "ui/tools/history/HistoryView.h"
@@ -337,9 +337,9 @@ TEST(AppHistoryView, ShowsLoadingAtFirstThenNoHistoryWhenNoAppWasRecorded) {
     ASSERT_TRUE(spinUntil([&] { return !view->loading(); }));
     EXPECT_EQ(view->loadingPanel(), nullptr);
     ASSERT_NE(view->emptyPanel(), nullptr);
-    auto states = view->emptyPanel()->findChildren<EmptyStateView*>();
+    auto states = view->emptyPanel()->findChildren<EmptyState*>();
     ASSERT_EQ(states.size(), 1);
-    EXPECT_EQ(states[0]->titleView()->text(), "No app history yet");
+    EXPECT_EQ(states[0]->title()->text(), "No app history yet");
     EXPECT_EQ(view->rankedPanel(), nullptr);
 }
 
@@ -637,10 +637,10 @@ TEST(HistoryView, WholeMacChartsAppearOnlyForFiguresTheHistoryHolds) {
         ASSERT_NE(view->wholeMac(), nullptr);
         EXPECT_EQ(view->chartTitles(), c.titles);
         EXPECT_EQ(view->points().size(), c.back.size());
-        const auto empty = view->wholeMac()->findChildren<EmptyStateView*>();
+        const auto empty = view->wholeMac()->findChildren<EmptyState*>();
         if (c.titles.isEmpty()) {
             ASSERT_EQ(empty.size(), 1);
-            EXPECT_EQ(empty[0]->titleView()->text(), "Not much history yet");
+            EXPECT_EQ(empty[0]->title()->text(), "Not much history yet");
         } else {
             EXPECT_TRUE(empty.isEmpty());
         }

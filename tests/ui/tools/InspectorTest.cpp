@@ -14,7 +14,8 @@
 #include "ui/kit/Pill.h"
 #include "ui/kit/UsageBar.h"
 #include "ui/pages/ContentView.h"
-#include "ui/tools/EmptyStateView.h"
+#include "ui/tools/agents/DisclosureButton.h"
+#include "ui/tools/agents/EmptyState.h"
 #include "ui/tools/inspector/InspectorView.h"
 #include "ui/tools/inspector/OpenFilesList.h"
 #include "ui/tools/inspector/ProcessReport.h"
@@ -254,13 +255,13 @@ TEST(InspectorView, ShowsProgressThenTheEndedStateForAProcessThatHasGone) {
     EXPECT_EQ(badgeTexts(*view), QStringList{"PID 4242"});
     EXPECT_FALSE(view->exportButton()->isVisibleTo(view.get()));
     EXPECT_EQ(view->body()->findChildren<Spinner*>().size(), 1);
-    EXPECT_TRUE(view->body()->findChildren<EmptyStateView*>().isEmpty());
+    EXPECT_TRUE(view->body()->findChildren<EmptyState*>().isEmpty());
 
     held.release();
     ASSERT_TRUE(spinUntil([&] { return view->loaded(); }));
-    auto ended = view->body()->findChildren<EmptyStateView*>();
+    auto ended = view->body()->findChildren<EmptyState*>();
     ASSERT_EQ(ended.size(), 1);
-    EXPECT_EQ(ended[0]->titleView()->text(), "This process has ended");
+    EXPECT_EQ(ended[0]->title()->text(), "This process has ended");
     EXPECT_TRUE(view->body()->findChildren<Spinner*>().isEmpty());
     EXPECT_TRUE(rowsOf(view->body()).empty());
     EXPECT_EQ(view->quitButton(), nullptr);
@@ -643,9 +644,9 @@ TEST(LiveInspector, AProcessThatHasEndedShowsTheEndedState) {
     view.show();
     ASSERT_TRUE(spinUntil([&] { return view.loaded(); }, 20000));
     EXPECT_FALSE(view.details());
-    auto states = view.body()->findChildren<EmptyStateView*>();
+    auto states = view.body()->findChildren<EmptyState*>();
     ASSERT_EQ(states.size(), 1);
-    EXPECT_EQ(states[0]->titleView()->text(), "This process has ended");
+    EXPECT_EQ(states[0]->title()->text(), "This process has ended");
     EXPECT_EQ(view.nameView()->text(), QString("Process %1").arg(ended));
 }
 

@@ -14,8 +14,8 @@
 #include "ui/kit/Symbols.h"
 #include "ui/kit/SystemColors.h"
 #include "ui/kit/UsageBar.h"
-#include "ui/tools/BackgroundTask.h"
-#include "ui/tools/EmptyStateView.h"
+#include "ui/tools/BackgroundRun.h"
+#include "ui/tools/agents/EmptyState.h"
 #include "ui/tools/history/HistoryChart.h"
 #include "ui/tools/history/SegmentedPicker.h"
 
@@ -223,7 +223,7 @@ void AppHistoryView::loadAppHistory() {
     if (!loadingPanel_) rebuild();
     const Time since = clock_() - std::chrono::duration_cast<Time::duration>(
                                       std::chrono::duration<double>(historyRangeSeconds(range_)));
-    runInBackground<AppHistoryData>(
+    runInBackground(
         pool_, this, [loader = loader_, since] { return loader(since); },
         [this, generation](AppHistoryData data) {
             // A load for a range that is no longer chosen: its lists are not this range's.
@@ -275,15 +275,10 @@ void AppHistoryView::rebuild() {
     }
     if (totals_.empty()) {
         auto* panel = new Panel(this);
-        auto* holder = new QWidget;
-        auto* stack = new QVBoxLayout(holder);
-        stack->setContentsMargins(0, 24, 0, 24);
-        stack->addWidget(
-            new EmptyStateView(QStringLiteral("clock"), QStringLiteral("No app history yet"),
-                               QStringLiteral("Vellicor records what each app uses every minute "
-                                              "while it runs. Check back in a little while.")),
-            0, Qt::AlignHCenter);
-        panel->addContent(holder);
+        panel->addContent(
+            new EmptyState(QStringLiteral("No app history yet"), QStringLiteral("clock"),
+                           QStringLiteral("Vellicor records what each app uses every minute "
+                                          "while it runs. Check back in a little while.")));
         emptyPanel_ = panel;
         column_->addWidget(panel);
         return;

@@ -9,8 +9,8 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
 #include "ui/kit/SystemColors.h"
-#include "ui/tools/BackgroundTask.h"
-#include "ui/tools/EmptyStateView.h"
+#include "ui/tools/ToolPool.h"
+#include "ui/tools/agents/EmptyState.h"
 #include "ui/tools/history/HistoryChart.h"
 #include "ui/tools/history/SegmentedPicker.h"
 
@@ -90,7 +90,7 @@ std::vector<HistoryRange> offeredHistoryRanges(std::int64_t historyDays) {
 HistoryView::HistoryView(const PageEnvironment& env, HistorySources sources, Mode mode,
                          HistoryRange range, std::vector<MetricPoint> points, QWidget* parent)
     : QScrollArea(parent), env_(env), sources_(std::move(sources)),
-      pool_(sources_.pool ? *sources_.pool : toolsThreadPool()), mode_(mode), range_(range),
+      pool_(sources_.pool ? *sources_.pool : toolPool()), mode_(mode), range_(range),
       points_(std::move(points)) {
     if (!sources_.clock) sources_.clock = [] { return now(); };
     if (!sources_.loadApps)
@@ -230,15 +230,10 @@ QWidget* HistoryView::makeWholeMac() {
 
     if (points_.size() <= 1) {
         auto* panel = new vellicor::Panel(charts);
-        auto* holder = new QWidget;
-        auto* box = new QVBoxLayout(holder);
-        box->setContentsMargins(0, 24, 0, 24);
-        box->addWidget(new EmptyStateView(QStringLiteral("clock"),
-                                          QStringLiteral("Not much history yet"),
-                                          QStringLiteral("Vellicor saves a reading every minute "
-                                                         "while it runs. Check back later.")),
-                       0, Qt::AlignHCenter);
-        panel->addContent(holder);
+        panel->addContent(new EmptyState(QStringLiteral("Not much history yet"),
+                                         QStringLiteral("clock"),
+                                         QStringLiteral("Vellicor saves a reading every minute "
+                                                        "while it runs. Check back later.")));
         stack->addWidget(panel);
         return charts;
     }

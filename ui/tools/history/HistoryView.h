@@ -37,7 +37,7 @@ class SegmentedPicker;
 struct HistorySources {
     const HistoryStore& minutes;
     const AppHistoryStore& apps;
-    QThreadPool* pool = nullptr;     // none: the tools' pool
+    QThreadPool* pool = nullptr;     // none: the tools pages' pool
     AppHistoryView::Clock clock;     // none: the system clock
     AppHistoryView::Loader loadApps; // none: `loadAppHistoryData` over `apps`
 };

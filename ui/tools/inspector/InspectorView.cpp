@@ -5,7 +5,7 @@
 #include "model/Formatters.h"
 #include "platform/FileRevealer.h"
 #include "platform/FileSystem.h"
-#include "platform/LinuxProcessSignals.h"
+#include "platform/ProcessSignals.h"
 #include "ui/kit/AppIcon.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/InfoRow.h"
@@ -17,8 +17,11 @@
 #include "ui/kit/Symbols.h"
 #include "ui/kit/SystemColors.h"
 #include "ui/kit/UsageBar.h"
-#include "ui/tools/BackgroundTask.h"
-#include "ui/tools/EmptyStateView.h"
+#include "ui/tools/BackgroundRun.h"
+#include "ui/tools/MachineSignals.h"
+#include "ui/tools/ToolPool.h"
+#include "ui/tools/agents/DisclosureButton.h"
+#include "ui/tools/agents/EmptyState.h"
 #include "ui/tools/inspector/OpenFilesList.h"
 #include "ui/tools/inspector/ProcessReport.h"
 
@@ -106,19 +109,6 @@ QPushButton* sheetButton(const QString& title, QWidget* parent) {
     return button;
 }
 
-// The disclosure mark of "Show open files": a chevron pointing right, or down while open.
-QIcon chevronIcon(bool open, const QColor& color, double dpr) {
-    const double side = 10;
-    QPixmap pixmap(QSize(int(side * dpr), int(side * dpr)));
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintSymbol(p, open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
-                QRectF(0, 0, side, side), side, color);
-    return QIcon(pixmap);
-}
-
 } // namespace
 
 std::optional<QString> inspectorIconPath(const std::optional<std::string>& path) {
@@ -129,11 +119,10 @@ std::optional<QString> inspectorIconPath(const std::optional<std::string>& path)
 }
 
 InspectorView::Services InspectorView::Services::standard() {
-    static LinuxProcessSignals processSignals;
     static DesktopFileRevealer revealer;
     Services s;
     s.read = [](std::int32_t pid) { return readProcessDetails(pid); };
-    s.processSignals = &processSignals;
+    s.processSignals = &machineSignals();
     s.revealer = &revealer;
     s.chooseReportFile = [](QWidget* parent,
                             const QString& proposedName) -> std::optional<QString> {
@@ -148,7 +137,7 @@ InspectorView::Services InspectorView::Services::standard() {
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
     };
-    s.pool = &toolsThreadPool();
+    s.pool = &toolPool();
     return s;
 }
 
@@ -213,7 +202,8 @@ QWidget* InspectorView::body() const {
 
 void InspectorView::refresh() {
     refreshHeader();
-    reveal_ = quit_ = forceQuit_ = filesToggle_ = nullptr;
+    reveal_ = quit_ = forceQuit_ = nullptr;
+    filesToggle_ = nullptr;
     files_ = nullptr;
     scroll_->setWidget(makeBody()); // the old body goes
     scroll_->widget()->setAutoFillBackground(false);
@@ -251,10 +241,12 @@ QWidget* InspectorView::makeBody() {
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
     if (loaded_) {
-        layout->setContentsMargins(40, 40, 40, 40);
-        layout->addWidget(new EmptyStateView(QStringLiteral("xmark.circle"),
-                                             QStringLiteral("This process has ended")),
-                          0, Qt::AlignHCenter | Qt::AlignTop);
+        // 40 around the state, its own margins (20 across, 24 down) included.
+        layout->setContentsMargins(20, 16, 20, 16);
+        auto* ended = new EmptyState(QStringLiteral("This process has ended"),
+                                     QStringLiteral("xmark.circle"), QString());
+        ended->description()->hide(); // the state has a title alone
+        layout->addWidget(ended, 0, Qt::AlignTop);
     } else {
         layout->setContentsMargins(60, 60, 60, 60);
         layout->addWidget(new Spinner(20), 0, Qt::AlignHCenter | Qt::AlignTop);
@@ -355,16 +347,11 @@ QWidget* InspectorView::makeSections(const ProcessDetails& d) {
                     ports.isEmpty() ? QStringLiteral("None") : ports.join(QStringLiteral(", "))));
     rows->addWidget(new InfoRow(QStringLiteral("Open files"), QString::number(d.openFiles.size())));
     if (!d.openFiles.empty()) {
-        filesToggle_ = new QPushButton(QStringLiteral("Show open files"));
-        filesToggle_->setFlat(true);
-        filesToggle_->setAutoDefault(false);
-        filesToggle_->setFont(kitFont(12.5));
-        filesToggle_->setCheckable(true);
-        filesToggle_->setChecked(showFiles_);
-        filesToggle_->setIcon(
-            chevronIcon(showFiles_, secondaryColor(palette()), devicePixelRatioF()));
-        filesToggle_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(filesToggle_, &QPushButton::toggled, this, &InspectorView::setShowFiles);
+        filesToggle_ = new DisclosureButton;
+        filesToggle_->setText(QStringLiteral("Show open files"));
+        filesToggle_->setOpen(showFiles_);
+        connect(filesToggle_, &DisclosureButton::clicked, this,
+                [this] { setShowFiles(!showFiles_); });
         rows->addWidget(filesToggle_);
         QStringList listed;
         const std::size_t shown = std::min<std::size_t>(d.openFiles.size(), listedFiles);
@@ -405,18 +392,15 @@ QWidget* InspectorView::makeSections(const ProcessDetails& d) {
 void InspectorView::setShowFiles(bool on) {
     if (on == showFiles_) return;
     showFiles_ = on;
-    if (filesToggle_) {
-        filesToggle_->setChecked(on);
-        filesToggle_->setIcon(chevronIcon(on, secondaryColor(palette()), devicePixelRatioF()));
-    }
+    if (filesToggle_) filesToggle_->setOpen(on);
     if (files_) files_->setVisible(on);
 }
 
 void InspectorView::loadDetails() {
     if (loadStarted_) return;
     loadStarted_ = true;
-    QThreadPool& pool = services_.pool ? *services_.pool : toolsThreadPool();
-    runInBackground<std::optional<ProcessDetails>>(
+    QThreadPool& pool = services_.pool ? *services_.pool : toolPool();
+    runInBackground(
         pool, this, [read = services_.read, pid = pid_] { return read(pid); },
         [this](std::optional<ProcessDetails> details) {
             details_ = std::move(details);

@@ -29,6 +29,7 @@ class QVBoxLayout;
 namespace vellicor {
 
 class AppState;
+class DisclosureButton;
 class FileRevealer;
 class KitLabel;
 class OpenFilesList;
@@ -75,7 +76,7 @@ public:
     QPushButton* revealButton() const { return reveal_; }
     QPushButton* quitButton() const { return quit_; }
     QPushButton* forceQuitButton() const { return forceQuit_; }
-    QPushButton* filesToggle() const { return filesToggle_; }
+    DisclosureButton* filesToggle() const { return filesToggle_; }
     OpenFilesList* filesList() const { return files_; }
 
     // ---- the sheet's actions ----
@@ -123,7 +124,7 @@ private:
     QPushButton* reveal_ = nullptr;
     QPushButton* quit_ = nullptr;
     QPushButton* forceQuit_ = nullptr;
-    QPushButton* filesToggle_ = nullptr;
+    DisclosureButton* filesToggle_ = nullptr;
     OpenFilesList* files_ = nullptr;
 };
 
