@@ -128,6 +128,7 @@ HistoryView::HistoryView(const PageEnvironment& env, HistorySources sources, Mod
     ranges->setContentsMargins(0, 0, 0, 0);
     rangePicker_ = new SegmentedPicker({}, page);
     rangePicker_->setMaximumWidth(520);
+    rangePicker_->setAccessibleName(QStringLiteral("Range"));
     rangePicker_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(rangePicker_, &SegmentedPicker::activated, this, [this](int index) {
         if (index >= 0 && std::size_t(index) < offered_.size())

@@ -28,7 +28,8 @@ SegmentedPicker::SegmentedPicker(QStringList segments, QWidget* parent)
     : QWidget(parent), segments_(std::move(segments)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(int(height));
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab for the arrow keys; a click chooses without taking the focus.
+    setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
 }
 

@@ -14,7 +14,6 @@
 #include "ui/kit/Panel.h"
 #include "ui/kit/Pill.h"
 #include "ui/kit/Shapes.h"
-#include "ui/kit/Symbols.h"
 #include "ui/kit/SystemColors.h"
 #include "ui/kit/UsageBar.h"
 #include "ui/tools/BackgroundRun.h"
@@ -57,7 +56,7 @@ QString yesNoDash(const std::optional<bool>& value) {
     return *value ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
-QColor system(SystemColor color, const QWidget* widget) {
+QColor systemTint(SystemColor color, const QWidget* widget) {
     return systemColor(color, appearanceOf(widget->palette()));
 }
 
@@ -225,10 +224,10 @@ void InspectorView::refreshHeader() {
         if (*details_->signatureValid)
             row->addWidget(
                 badge(details_->isApple ? QStringLiteral("Apple") : QStringLiteral("Signed"),
-                      system(SystemColor::green, this), badges_));
+                      systemTint(SystemColor::green, this), badges_));
         else
             row->addWidget(badge(QStringLiteral("Invalid signature"),
-                                 system(SystemColor::red, this), badges_));
+                                 systemTint(SystemColor::red, this), badges_));
     }
     if (details_ && details_->sandboxed == true)
         row->addWidget(badge(QStringLiteral("Sandboxed"), Palette::blue(), badges_));
@@ -264,7 +263,7 @@ QWidget* InspectorView::makeSections(const ProcessDetails& d) {
 
     // Process
     auto* process = new Panel(QStringLiteral("Process"), QStringLiteral("gearshape.fill"),
-                              system(SystemColor::gray, this), std::nullopt, body);
+                              systemTint(SystemColor::gray, this), std::nullopt, body);
     process->addContent(rowsColumn(process, rows));
     rows->addWidget(new InfoRow(QStringLiteral("Path"), d.path ? text(*d.path) : dash));
     rows->addWidget(new InfoRow(QStringLiteral("Parent"),
@@ -309,10 +308,11 @@ QWidget* InspectorView::makeSections(const ProcessDetails& d) {
     column->addWidget(resources);
 
     // Code signature (Linux executables carry none: every field reads as unknown)
-    const QColor orange = system(SystemColor::orange, this);
-    auto* signature = new Panel(
-        QStringLiteral("Code signature"), QStringLiteral("checkmark.seal.fill"),
-        d.signatureValid == true ? system(SystemColor::green, this) : orange, std::nullopt, body);
+    const QColor orange = systemTint(SystemColor::orange, this);
+    auto* signature =
+        new Panel(QStringLiteral("Code signature"), QStringLiteral("checkmark.seal.fill"),
+                  d.signatureValid == true ? systemTint(SystemColor::green, this) : orange,
+                  std::nullopt, body);
     signature->addContent(rowsColumn(signature, rows));
     if (d.authority)
         rows->addWidget(new InfoRow(QStringLiteral("Signed by"), text(*d.authority)));
@@ -330,14 +330,14 @@ QWidget* InspectorView::makeSections(const ProcessDetails& d) {
         rows->addWidget(new InfoRow(QStringLiteral("Signature"), QStringLiteral("Valid")));
     else
         rows->addWidget(new InfoRow(QStringLiteral("Signature"), QStringLiteral("Invalid"),
-                                    system(SystemColor::red, this)));
+                                    systemTint(SystemColor::red, this)));
     rows->addWidget(new InfoRow(QStringLiteral("Hardened runtime"), yesNoDash(d.hardenedRuntime)));
     rows->addWidget(new InfoRow(QStringLiteral("App Sandbox"), yesNoDash(d.sandboxed)));
     column->addWidget(signature);
 
     // Network & files
     auto* files = new Panel(QStringLiteral("Network & files"), QStringLiteral("doc.on.doc.fill"),
-                            system(SystemColor::teal, this), std::nullopt, body);
+                            systemTint(SystemColor::teal, this), std::nullopt, body);
     files->addContent(rowsColumn(files, rows));
     QStringList ports;
     for (const std::string& p : d.ports)
@@ -380,7 +380,7 @@ QWidget* InspectorView::makeSections(const ProcessDetails& d) {
     buttons->addWidget(quit_);
     forceQuit_ = sheetButton(QStringLiteral("Force Quit"), body);
     QPalette destructive = forceQuit_->palette();
-    destructive.setColor(QPalette::ButtonText, system(SystemColor::red, this));
+    destructive.setColor(QPalette::ButtonText, systemTint(SystemColor::red, this));
     forceQuit_->setPalette(destructive);
     connect(forceQuit_, &QPushButton::clicked, this, [this] { quitProcess(true); });
     buttons->addWidget(forceQuit_);
