@@ -138,6 +138,9 @@ for i in "${!metrics[@]}"; do
     # A second click on the same icon only closes it.
     click_icon "$i"
     expect_popover ""
+    # The panel may still report that press; the app takes a report within 400 ms as the same
+    # click. A person's next click comes later than that.
+    sleep 0.6
 done
 
 # A click on another icon switches; a click elsewhere closes.
