@@ -83,6 +83,8 @@ using Then = std::function<void(std::optional<QDBusMessage>)>;
 
 // Calls asynchronously and hands the answer (none for an error) to `then` on this thread.
 void call(QDBusConnection bus, const QDBusMessage& message, int timeoutMs, Then then) {
+    // Without a bus no call is made at all, and none would ever answer.
+    if (!bus.isConnected()) return then(std::nullopt);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, timeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [watcher, then = std::move(then)] {
