@@ -2,6 +2,8 @@
 // figures and colours each sample gives, the parts that come and go with the readings, and
 // rows that a new sample updates in place.
 
+#include "fakes/FakeProcessSignals.h"
+#include "fakes/FakeVolumeEjector.h"
 #include "sampling/settings/Prefs.h"
 #include "support/PageRig.h"
 #include "support/Render.h"
@@ -15,6 +17,7 @@
 #include "ui/kit/UsageBar.h"
 #include "ui/pages/resources/BatteryView.h"
 #include "ui/pages/resources/CPUView.h"
+#include "ui/pages/resources/DiskView.h"
 #include "ui/pages/resources/GPUView.h"
 #include "ui/pages/resources/MemoryView.h"
 #include "ui/pages/resources/NetworkView.h"
@@ -22,6 +25,7 @@
 #include "ui/pages/resources/TopAppsPanel.h"
 
 #include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vellicor;
@@ -438,4 +442,88 @@ TEST(SensorsView, FansAndGroupedSensorsFollowEachSample) {
     EXPECT_EQ(page.sections()[0]->cells()[0], kept.data());
     EXPECT_EQ(kept->valueView()->text(), "60.0\u00b0");
     EXPECT_FALSE(page.fansPanel()->isVisibleTo(&page));
+}
+
+// ---- every page ----
+
+namespace {
+
+// A machine with a reading for every part of every page.
+Snapshot everything() {
+    Snapshot s = Snapshot::empty();
+    s.cpu.user = 0.3;
+    s.cpu.system = 0.1;
+    s.cpu.cores = {0.2, 0.7, 0.9};
+    s.systemCPU = 3;
+    s.memory = {.total = 16ull << 30,
+                .app = 4ull << 30,
+                .cached = 2ull << 30,
+                .free = 12ull << 30,
+                .pressureLevel = 2};
+    s.disk = {.readRate = 5000,
+              .writeRate = 90000,
+              .volumes = {{"Debian", "/", 500, 100, true, false},
+                          {"KINGSTON", "/media/ana/KINGSTON", 29, 2, false, true}}};
+    s.network = {.inRate = 4000,
+                 .interfaces = {{"wlan0", "Wi-Fi", "192.168.1.4", 4000, 0, 10, 10}},
+                 .localAddress = "192.168.1.4"};
+    s.gpu = GPUStats{.name = "AMD Radeon", .utilization = 0.4};
+    s.battery = BatteryStats{.percent = 0.5, .health = 0.9, .temperature = 30};
+    s.sensors = {.cpuTemperature = 80,
+                 .gpuTemperature = 50,
+                 .readings = {{"t1", "CPU die", "CPU", 80}, {"t2", "NVMe drive", "Storage", 40}},
+                 .fans = {{0, 1200, 1000, 5000}},
+                 .thermalState = "Fair"};
+    AppUsage app;
+    app.id = app.name = "cargo";
+    app.cpu = 90;
+    app.memory = 1 << 30;
+    app.diskWrite = 1e6;
+    app.netIn = 1e4;
+    app.energy = 3;
+    s.apps = {app};
+    return s;
+}
+
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(ResourcePages, ASampleThatChangesNothingRepaintsNothing) {
+    PageRig rig;
+    rig.monitor().setSnapshot(everything());
+    FakeVolumeEjector ejector;
+    FakeProcessSignals processSignals;
+    const std::pair<const char*, std::function<QWidget*()>> pages[] = {
+        {"cpu", [&] { return new CPUView(rig.env()); }},
+        {"memory", [&] { return new MemoryView(rig.env()); }},
+        {"disk",
+         [&] {
+             return new DiskView(
+                 rig.env(), {.lookup = {}, .ejector = &ejector, .processSignals = &processSignals});
+         }},
+        {"network", [&] { return new NetworkView(rig.env()); }},
+        {"gpu", [&] { return new GPUView(rig.env()); }},
+        {"battery", [&] { return new BatteryView(rig.env()); }},
+        {"sensors", [&] { return new SensorsView(rig.env()); }}};
+    for (const auto& [name, make] : pages) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QWidget> page(make());
+        page->resize(pageSize);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        QTest::qWait(500); // the first figures roll in and the bars ease out
+        PaintCounter counter;
+        for (QWidget* w : page->findChildren<QWidget*>())
+            w->installEventFilter(&counter);
+        rig.monitor().setSnapshot(everything());
+        QTest::qWait(100);
+        EXPECT_EQ(counter.paints, 0);
+    }
 }

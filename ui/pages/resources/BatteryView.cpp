@@ -123,21 +123,21 @@ void BatteryView::refresh() {
 
     charge_->setValue(qtext(shareText(b.percent)));
     charge_->setDetail(qtext(batteryStateText(b)));
-    charge_->figure()->setColor(batteryChargeIsLow(b) ? shown(SystemColor::red) : Palette::green());
+    recolor(charge_, batteryChargeIsLow(b) ? shown(SystemColor::red) : Palette::green());
     showIf(untilFull_, b.isCharging);
     showIf(remaining_, !b.isCharging);
     BigStat* time = b.isCharging ? untilFull_ : remaining_;
     time->setValue(qtext(batteryTimeText(b)));
-    time->figure()->setColor(primary);
+    recolor(time, primary);
     system_->setValue(qtext(systemPowerText(b.systemWatts)));
     system_->setDetail(b.adapterWatts ? std::optional(QString::number(*b.adapterWatts) +
                                                       QStringLiteral(" W adapter"))
                                       : std::nullopt);
-    system_->figure()->setColor(primary);
+    recolor(system_, primary);
     health_->setValue(qtext(shareText(b.health)));
     health_->setDetail(QString::number(b.cycleCount) + QStringLiteral(" cycles \u00b7 ") +
                        qtext(b.condition));
-    health_->figure()->setColor(batteryHealthIsLow(b) ? shown(SystemColor::orange) : primary);
+    recolor(health_, batteryHealthIsLow(b) ? shown(SystemColor::orange) : primary);
 
     rows_[0]->setValue(qtext(batteryFlowText(b.batteryWatts)));
     rows_[1]->setValue(QString::number(b.maxCapacity) + QStringLiteral(" mAh"));

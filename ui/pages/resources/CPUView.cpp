@@ -61,7 +61,7 @@ CoreCell::CoreCell(QWidget* parent) : QWidget(parent) {
 void CoreCell::set(const QString& label, double share, const QColor& color) {
     label_->setText(label);
     value_->setText(qtext(shareText(share)));
-    bar_->setColor(color);
+    recolor(bar_, color);
     bar_->setFraction(share);
 }
 
@@ -115,12 +115,12 @@ void CPUView::refresh() {
     const QColor primary = primaryColor(palette());
     total_->setValue(qtext(shareText(std::min(cpu.user + cpu.system, 1.0))));
     user_->setValue(qtext(shareText(cpu.user)));
-    user_->figure()->setColor(primary);
+    recolor(user_, primary);
     system_->setValue(qtext(shareText(cpu.system)));
     load_->setValue(qtext(formatFixed(cpu.load1, 2)));
     load_->setDetail(qtext("5 min " + formatFixed(cpu.load5, 2) + " \u00b7 15 min " +
                            formatFixed(cpu.load15, 2)));
-    load_->figure()->setColor(primary);
+    recolor(load_, primary);
     caption_->setText(qtext(chipCaption(cpu)));
 
     for (std::size_t i = 0; i < cpu.cores.size(); ++i) {

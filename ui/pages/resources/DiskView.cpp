@@ -141,7 +141,7 @@ void VolumeBlock::set(const VolumeStats& volume, const std::optional<std::string
                                          : QStringLiteral("externaldrive"));
     name_->setText(qtext(volume.name));
     space_->setText(qtext(volumeSpaceText(volume)));
-    bar_->setColor(barColor);
+    recolor(bar_, barColor);
     bar_->setFraction(usedShare(volume));
 
     const bool ejects = offersEject(volume);
@@ -249,7 +249,7 @@ void DiskView::refreshPoints() {
     chart_->setPoints(env_.monitor.points());
 }
 
-void DiskView::checkHolders(const std::string& path) {
+void DiskView::checkHolders(std::string path) {
     if (checking_ || !actions_.lookup) return;
     checking_ = path;
     refreshVolumes();

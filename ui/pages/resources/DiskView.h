@@ -129,7 +129,7 @@ public:
     DiskView(const PageEnvironment& env, Actions actions, QWidget* parent = nullptr);
 
     // Starts the lookup of the volume at `path`; nothing while one runs.
-    void checkHolders(const std::string& path);
+    void checkHolders(std::string path);
     // Asks for the volume to be ejected; a refusal changes nothing on the page.
     void ejectVolume(const VolumeStats& volume);
     // SIGTERM to the holder's process, while it is the one the lookup of the volume at

@@ -92,11 +92,11 @@ void GPUView::refresh() {
     utilization_->setValue(qtext(shareText(gpu.utilization)));
     utilization_->setDetail(qtext(gpu.name));
     renderer_->setValue(qtext(shareText(gpu.renderer)));
-    renderer_->figure()->setColor(primary);
+    recolor(renderer_, primary);
     tiler_->setValue(qtext(shareText(gpu.tiler)));
-    tiler_->figure()->setColor(primary);
+    recolor(tiler_, primary);
     memory_->setValue(qtext(formatBytes(double(gpu.memoryInUse))));
-    memory_->figure()->setColor(primary);
+    recolor(memory_, primary);
     if (s.sensors.gpuTemperature)
         temperatureRow_->setValue(qtext(gpuTemperatureText(*s.sensors.gpuTemperature)));
 }

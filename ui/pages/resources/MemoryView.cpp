@@ -91,6 +91,7 @@ void MemoryView::makeLegend() {
     for (LegendDot* dot : dots_)
         delete dot;
     dots_.clear();
+    legendValues_.clear();
     const std::pair<QColor, const char*> entries[] = {{Palette::purple(), "App"},
                                                       {shown(SystemColor::orange), "Wired"},
                                                       {shown(SystemColor::yellow), "Compressed"},
@@ -113,12 +114,12 @@ void MemoryView::refresh() {
     used_->setValue(bytes(m.app + m.wired + m.compressed));
     used_->setDetail("of " + bytes(m.total));
     pressure_->setValue(qtext(pressureText(m.pressureLevel)));
-    pressure_->figure()->setColor(shown(pressureColor(m.pressureLevel)));
+    recolor(pressure_, shown(pressureColor(m.pressureLevel)));
     swap_->setValue(bytes(m.swapUsed));
     swap_->setDetail(m.swapTotal != 0 ? "of " + bytes(m.swapTotal) : QStringLiteral("none"));
-    swap_->figure()->setColor(primary);
+    recolor(swap_, primary);
     cached_->setValue(bytes(m.cached));
-    cached_->figure()->setColor(primary);
+    recolor(cached_, primary);
 
     std::vector<Segment> segments{
         {QStringLiteral("App"), double(m.app), Palette::purple()},
@@ -136,8 +137,13 @@ void MemoryView::refresh() {
         bar_->setParts(std::move(segments));
     }
     const std::uint64_t values[] = {m.app, m.wired, m.compressed, m.cached};
-    for (std::size_t i = 0; i < dots_.size(); ++i)
-        dots_[i]->setValue(bytes(values[i]));
+    legendValues_.resize(dots_.size());
+    for (std::size_t i = 0; i < dots_.size(); ++i) {
+        const QString text = bytes(values[i]);
+        if (text == legendValues_[i]) continue; // an entry repaints whenever it is set
+        legendValues_[i] = text;
+        dots_[i]->setValue(text);
+    }
 }
 
 void MemoryView::refreshPoints() {

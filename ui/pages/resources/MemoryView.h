@@ -58,6 +58,7 @@ private:
     QWidget* legend_;
     QHBoxLayout* legendLayout_;
     std::vector<LegendDot*> dots_;
+    std::vector<QString> legendValues_; // what each entry shows
     LiveChart* chart_;
     TopAppsPanel* topApps_;
 };

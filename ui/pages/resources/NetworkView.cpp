@@ -122,7 +122,7 @@ void NetworkView::refresh() {
     download_->setValue(qtext(formatRate(net.inRate)));
     upload_->setValue(qtext(formatRate(net.outRate)));
     address_->setValue(net.localAddress ? qtext(*net.localAddress) : QStringLiteral("\u2014"));
-    address_->figure()->setColor(primaryColor(palette()));
+    recolor(address_, primaryColor(palette()));
     for (const InterfaceStats& interface : net.interfaces) {
         InterfaceRow* row =
             interfaces_.take(interface.name, [this] { return new InterfaceRow(list_); });

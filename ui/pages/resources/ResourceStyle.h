@@ -8,9 +8,16 @@
 
 #include <QFont>
 #include <QString>
+#include <optional>
 #include <string>
 
 class QWidget;
+
+namespace vellicor {
+class BigStat;
+class KitLabel;
+class UsageBar;
+} // namespace vellicor
 
 namespace vellicor {
 
@@ -41,5 +48,11 @@ void relayoutUpwards(QWidget* widget);
 
 // Shows or hides `widget` when that changes anything, and relays out above it.
 void showIf(QWidget* widget, bool shown);
+
+// Colours set only when they differ from the last ones set: the kit's components repaint on
+// every colour they are given, and a sample that changes nothing must repaint nothing.
+void recolor(BigStat* stat, const QColor& color);
+void recolor(UsageBar* bar, const QColor& color);
+void recolor(KitLabel* label, std::optional<QColor> color); // none: the label's style
 
 } // namespace vellicor

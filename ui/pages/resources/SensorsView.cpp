@@ -83,7 +83,7 @@ void FanEntry::set(const FanStats& fan, const QColor& teal) {
     name_->setText(QStringLiteral("Fan ") + QString::number(fan.index + 1));
     speed_->setText(qtext(fanSpeedText(fan)));
     range_->setText(qtext(fanRangeText(fan)));
-    bar_->setColor(teal);
+    recolor(bar_, teal);
     bar_->setFraction(fanFraction(fan));
 }
 
@@ -104,7 +104,7 @@ SensorCell::SensorCell(QWidget* parent) : QWidget(parent) {
 void SensorCell::set(const SensorReading& reading, std::optional<QColor> color) {
     name_->setText(qtext(reading.name));
     value_->setText(qtext(formatFixed(reading.value, 1) + "\u00b0"));
-    value_->setColor(color);
+    recolor(value_, color);
 }
 
 // ---- SensorSection ----
@@ -194,9 +194,9 @@ void SensorsView::refresh() {
     const QColor primary = primaryColor(palette());
     cpu_->setValue(qtext(sensorTemperatureText(s.cpuTemperature)));
     gpu_->setValue(qtext(sensorTemperatureText(s.gpuTemperature)));
-    gpu_->figure()->setColor(primary);
+    recolor(gpu_, primary);
     thermal_->setValue(qtext(s.thermalState));
-    thermal_->figure()->setColor(shown(thermalStateColor(s.thermalState)));
+    recolor(thermal_, shown(thermalStateColor(s.thermalState)));
 
     const QColor teal = shown(SystemColor::teal);
     for (const FanStats& fan : s.fans) {
