@@ -17,6 +17,7 @@
 #include "ui/kit/UsageBar.h"
 #include "ui/pages/resources/BatteryView.h"
 #include "ui/pages/resources/CPUView.h"
+#include "ui/pages/resources/ContentUnavailable.h"
 #include "ui/pages/resources/DiskView.h"
 #include "ui/pages/resources/GPUView.h"
 #include "ui/pages/resources/MemoryView.h"

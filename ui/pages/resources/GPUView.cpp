@@ -3,14 +3,13 @@
 #include "model/Formatters.h"
 #include "sampling/Monitor.h"
 #include "ui/kit/BigStat.h"
-#include "ui/kit/Fonts.h"
 #include "ui/kit/InfoRow.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/LiveChart.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
+#include "ui/pages/resources/ContentUnavailable.h"
 #include "ui/pages/resources/ResourceStyle.h"
-#include "ui/pages/resources/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -21,33 +20,12 @@ std::string gpuTemperatureText(double celsius) {
     return formatFixed(celsius, 0) + "\u00b0C";
 }
 
-// ---- EmptyState ----
-
-EmptyState::EmptyState(const QString& symbol, const QString& title, const QString& description,
-                       QWidget* parent)
-    : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 60, 20, 60);
-    column->setSpacing(8);
-    auto* icon = new SymbolIcon(symbol, 36, this);
-    icon->setStyle(LabelStyle::secondary);
-    title_ = new KitLabel(title, kitFont(17, QFont::Bold), LabelStyle::primary, this);
-    title_->setAlignment(Qt::AlignCenter);
-    description_ = new KitLabel(description, bodyFont(), LabelStyle::secondary, this);
-    description_->setAlignment(Qt::AlignCenter);
-    description_->setMaximumLines(3);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addSpacing(4);
-    column->addWidget(title_);
-    column->addWidget(description_);
-}
-
 // ---- GPUView ----
 
 GPUView::GPUView(const PageEnvironment& env, QWidget* parent) : ResourcePage(env, parent) {
     setObjectName(QStringLiteral("gpu"));
 
-    empty_ = new EmptyState(
+    empty_ = new ContentUnavailable(
         QStringLiteral("square.stack.3d.up.slash"), QStringLiteral("No GPU statistics"),
         QStringLiteral("This Mac's graphics driver doesn't report utilization."));
     column()->addWidget(empty_);

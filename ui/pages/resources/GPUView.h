@@ -10,6 +10,7 @@
 namespace vellicor {
 
 class BigStat;
+class ContentUnavailable;
 class InfoRow;
 class KitLabel;
 class LiveChart;
@@ -18,26 +19,12 @@ class Panel;
 // "41°C".
 std::string gpuTemperatureText(double celsius);
 
-// The system's empty state: a large symbol, a title and a line under it, centred.
-class EmptyState : public QWidget {
-    Q_OBJECT
-public:
-    EmptyState(const QString& symbol, const QString& title, const QString& description,
-               QWidget* parent = nullptr);
-    KitLabel* titleView() const { return title_; }
-    KitLabel* descriptionView() const { return description_; }
-
-private:
-    KitLabel* title_;
-    KitLabel* description_;
-};
-
 class GPUView : public ResourcePage {
     Q_OBJECT
 public:
     explicit GPUView(const PageEnvironment& env, QWidget* parent = nullptr);
 
-    EmptyState* emptyState() const { return empty_; }
+    ContentUnavailable* emptyState() const { return empty_; }
     vellicor::Panel* loadPanel() const { return load_; }
     BigStat* utilizationStat() const { return utilization_; }
     BigStat* rendererStat() const { return renderer_; }
@@ -52,7 +39,7 @@ protected:
     void refreshPoints() override;
 
 private:
-    EmptyState* empty_;
+    ContentUnavailable* empty_;
     vellicor::Panel* load_;
     BigStat* utilization_;
     BigStat* renderer_;
