@@ -2,6 +2,13 @@
 
 #include "ui/pages/PlaceholderPage.h"
 #include "ui/pages/overview/OverviewView.h"
+#include "ui/pages/resources/BatteryView.h"
+#include "ui/pages/resources/CPUView.h"
+#include "ui/pages/resources/DiskView.h"
+#include "ui/pages/resources/GPUView.h"
+#include "ui/pages/resources/MemoryView.h"
+#include "ui/pages/resources/NetworkView.h"
+#include "ui/pages/resources/SensorsView.h"
 
 namespace vellicor {
 
@@ -13,6 +20,21 @@ QWidget* makeDefaultPage(SidebarItem item, const PageEnvironment& env) {
         // Cleanup scanner; without them (tests, the gallery) the page greets without a name,
         // shows no uptime and never scans the home folder of the machine it runs on.
         return new OverviewView(env, {});
+    case SidebarItem::cpu:
+        return new CPUView(env);
+    case SidebarItem::memory:
+        return new MemoryView(env);
+    case SidebarItem::disk:
+        // The machine's lsof, UDisks2 and signals, each used only on the user's click.
+        return new DiskView(env, DiskView::Actions::standard());
+    case SidebarItem::network:
+        return new NetworkView(env);
+    case SidebarItem::gpu:
+        return new GPUView(env);
+    case SidebarItem::battery:
+        return new BatteryView(env);
+    case SidebarItem::sensors:
+        return new SensorsView(env);
     default:
         return new PlaceholderPage(env.app);
     }

@@ -1,0 +1,46 @@
+#include "ui/pages/resources/SymbolIcon.h"
+
+#include "ui/kit/Symbols.h"
+#include "ui/kit/SystemColors.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace vellicor {
+
+SymbolIcon::SymbolIcon(const QString& symbol, double pointSize, QWidget* parent)
+    : QWidget(parent), symbol_(symbol), pointSize_(pointSize) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SymbolIcon::setSymbol(const QString& symbol) {
+    if (symbol == symbol_) return;
+    symbol_ = symbol;
+    update();
+}
+
+void SymbolIcon::setStyle(LabelStyle style) {
+    style_ = style;
+    update();
+}
+
+void SymbolIcon::setColor(std::optional<QColor> color) {
+    color_ = color;
+    update();
+}
+
+QSize SymbolIcon::sizeHint() const {
+    const int side = int(std::ceil(symbolSide(pointSize_)));
+    return {side, side};
+}
+
+void SymbolIcon::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor color = primaryColor(palette());
+    if (style_ == LabelStyle::secondary) color = secondaryColor(palette());
+    if (style_ == LabelStyle::tertiary) color = tertiaryColor(palette());
+    paintSymbol(p, symbol_, rect(), symbolSide(pointSize_), color_.value_or(color));
+}
+
+} // namespace vellicor
