@@ -1,11 +1,14 @@
 #pragma once
 
 // A launcher that starts nothing: it knows which paths are executable and records each run.
-// A run that prints ends with the status given for its arguments, else `exitStatus`.
+// A run that prints ends with the status given for its arguments, else `exitStatus`. Runs may
+// come from several threads at once (the cleanup scan sizes folders in parallel): the record
+// is kept under a lock.
 
 #include "platform/ToolLauncher.h"
 
 #include <map>
+#include <mutex>
 #include <set>
 
 namespace vellicor {
@@ -26,6 +29,7 @@ public:
     std::map<std::string, int> exitStatusFor;
     int exitStatus = 0;
     mutable std::vector<Call> calls;
+    mutable std::mutex callsLock;
 
     bool isExecutable(const std::string& path) const override {
         return executables.count(path) > 0;
@@ -34,7 +38,10 @@ public:
                                    const std::vector<std::string>& arguments,
                                    const std::vector<std::string>& environment,
                                    std::chrono::nanoseconds timeout) const override {
-        calls.push_back({path, arguments, environment, timeout});
+        {
+            std::lock_guard lock(callsLock);
+            calls.push_back({path, arguments, environment, timeout});
+        }
         std::string joined;
         for (const auto& a : arguments)
             joined += (joined.empty() ? "" : " ") + a;
