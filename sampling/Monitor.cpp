@@ -266,6 +266,10 @@ void Monitor::quit(const AppUsage& app, bool force) {
     QTimer::singleShot(quitFollowUp, this, &Monitor::tick);
 }
 
+bool Monitor::sendSignal(std::int32_t pid, const std::optional<Time>& started, int signal) {
+    return signals_ && signals_->send(pid, started, signal);
+}
+
 void Monitor::setWantThreads(bool on) {
     SamplerEngine& engine = *engine_;
     engine.queue().async([&engine, on] { engine.processes().wantThreads = on; });

@@ -122,6 +122,12 @@ public:
     // seconds later, so the lists soon show what is still running.
     void quit(const AppUsage& app, bool force);
 
+    // Sends `signal` to one process seen in a sample, by the same rules as `quit`: never to an
+    // id of 0 or less or to this app, and only while the process under the id still has the
+    // start time `started` that the sample recorded (none sends nothing). Nothing follows the
+    // signal. True when it was delivered.
+    bool sendSignal(std::int32_t pid, const std::optional<Time>& started, int signal);
+
     // Thread counts are read from the next sample on, only while on.
     void setWantThreads(bool on);
 
