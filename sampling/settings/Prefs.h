@@ -49,6 +49,10 @@ public:
     // Replaces what assignments set off from now on.
     void setEffects(Effects effects) { effects_ = std::move(effects); }
 
+    // The store under the settings, for the few keys that a page binds directly rather than
+    // through a property here (the apps page's "showBackground").
+    SettingsStore& store() const { return d_; }
+
     double interval() const { return interval_; } // seconds between samples
     void setInterval(double seconds);
 
