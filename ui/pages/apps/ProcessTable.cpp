@@ -1,0 +1,243 @@
+#include "ui/pages/apps/ProcessTable.h"
+
+#include "sampling/Monitor.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SystemColors.h"
+#include "ui/pages/apps/PillImage.h"
+#include "ui/pages/apps/ProcessActions.h"
+#include "ui/pages/apps/ProcessTableModel.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <cmath>
+#include <unistd.h>
+
+namespace vellicor {
+
+namespace {
+
+constexpr double pillGap = 6;
+
+// Draws the cells: the process name with its "root" pill, the parent in the secondary style,
+// the rest as text.
+class ProcessCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (index.column() == ProcessTableModel::parent) {
+            const QColor secondary = secondaryColor(opt.palette);
+            opt.palette.setColor(QPalette::Text, secondary);
+        }
+        const bool root = index.column() == ProcessTableModel::process &&
+                          index.data(ProcessTableModel::rootRole).toBool();
+        if (!root) {
+            QStyledItemDelegate::paint(painter, opt, index);
+            return;
+        }
+        // The row's background and selection as usual, then the name and the pill after it.
+        const QString name = opt.text;
+        opt.text.clear();
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+        const QPixmap pill = pillImage(QStringLiteral("root"), secondaryColor(opt.palette),
+                                       painter->device()->devicePixelRatioF());
+        const QSizeF pillSize = pill.deviceIndependentSize();
+        // The same text margin the plain cells get from the style.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
+                                   .adjusted(margin, 0, -margin, 0);
+        const QFontMetricsF metrics(opt.font);
+        const QString shown = metrics.elidedText(
+            name, Qt::ElideRight, std::max(0.0, textRect.width() - pillGap - pillSize.width()));
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        painter->drawPixmap(QPointF(textRect.left() + metrics.horizontalAdvance(shown) + pillGap,
+                                    textRect.center().y() + 0.5 - pillSize.height() / 2),
+                            pill);
+        painter->restore();
+    }
+};
+
+// The column titles: small secondary text on the panel, with a hairline under them and
+// between the columns, instead of the style's raised buttons.
+class ColumnHeader : public QHeaderView {
+public:
+    explicit ColumnHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        setFont(kitFont(11, QFont::DemiBold));
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setHighlightSections(false);
+        setSectionsMovable(false);
+        setSectionsClickable(false);
+        // The panel shows through, as it does through the rows.
+        viewport()->setAutoFillBackground(false);
+    }
+
+    QSize sizeHint() const override {
+        return {QHeaderView::sizeHint().width(), int(std::ceil(lineHeight(font()))) + 10};
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+        const QColor line = withOpacity(primaryColor(palette()), 0.1);
+        painter->save();
+        painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), line);
+        if (section + 1 < count())
+            painter->fillRect(QRect(rect.right(), rect.top() + 4, 1, rect.height() - 8), line);
+        painter->setFont(font());
+        painter->setPen(secondaryColor(palette()));
+        const QString title =
+            model()->headerData(section, orientation(), Qt::DisplayRole).toString();
+        // The cells' text starts past the style's text margin; the titles line up with it.
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        painter->drawText(rect.adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          title);
+        painter->restore();
+    }
+};
+
+} // namespace
+
+ProcessTable::ProcessTable(AppState& state, Monitor& monitor, QWidget* parent)
+    : QTableView(parent), state_(state), monitor_(monitor),
+      model_(new ProcessTableModel(::getuid(), this)) {
+    setModel(model_);
+    setItemDelegate(new ProcessCellDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setShowGrid(false);
+    setWordWrap(false);
+    setAlternatingRowColors(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMinimumHeight(minimumTableHeight);
+    setFont(kitFont(13));
+    // The panel behind the table shows through it.
+    viewport()->setAutoFillBackground(false);
+
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(rowHeight);
+
+    auto* columns = new ColumnHeader(this);
+    setHorizontalHeader(columns);
+    columns->setMinimumSectionSize(40);
+    columns->setSectionResizeMode(ProcessTableModel::process, QHeaderView::Stretch);
+    const std::pair<int, int> widths[] = {{ProcessTableModel::pid, pidWidth},
+                                          {ProcessTableModel::cpu, cpuWidth},
+                                          {ProcessTableModel::memory, memoryWidth},
+                                          {ProcessTableModel::threads, threadsWidth},
+                                          {ProcessTableModel::parent, parentWidth}};
+    for (auto [column, width] : widths) {
+        columns->setSectionResizeMode(column, QHeaderView::Fixed);
+        columns->resizeSection(column, width);
+    }
+
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (!index.isValid()) return;
+        openInspector({model_->processes()[std::size_t(index.row())].pid});
+    });
+    applyColours();
+}
+
+ProcessTable::~ProcessTable() {
+    wantThreads(false);
+}
+
+void ProcessTable::setProcesses(std::vector<ProcessUsage> processes) {
+    model_->setProcesses(std::move(processes));
+}
+
+void ProcessTable::setCurrentUser(std::uint32_t uid) {
+    model_->setCurrentUser(uid);
+}
+
+std::optional<std::int32_t> ProcessTable::selection() const {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty()) return std::nullopt;
+    return model_->processes()[std::size_t(rows.front().row())].pid;
+}
+
+std::set<std::int32_t> ProcessTable::rowsAt(QPoint point) const {
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid()) return {};
+    return {model_->processes()[std::size_t(index.row())].pid};
+}
+
+QMenu* ProcessTable::makeMenu(const std::set<std::int32_t>& pids) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto pid = firstSelectedPID(pids);
+    if (!pid) return menu;
+    menu->addAction(QStringLiteral("Inspect"), this,
+                    [this, pid = *pid] { inspectProcess(state_, pid); });
+    menu->addAction(QStringLiteral("Quit Process"), this, quitProcessAction(monitor_, *pid));
+    menu->addAction(QStringLiteral("Force Quit Process"), this,
+                    forceQuitProcessAction(monitor_, *pid));
+    return menu;
+}
+
+void ProcessTable::openInspector(const std::set<std::int32_t>& pids) {
+    if (const auto pid = firstSelectedPID(pids)) inspectProcess(state_, *pid);
+}
+
+void ProcessTable::contextMenuEvent(QContextMenuEvent* event) {
+    // The scroll area hands over the viewport's events in the viewport's coordinates.
+    QMenu* menu = makeMenu(rowsAt(event->pos()));
+    // A menu without items would show as an empty frame.
+    if (menu->actions().isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(event->globalPos());
+}
+
+void ProcessTable::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    wantThreads(true);
+}
+
+void ProcessTable::hideEvent(QHideEvent* event) {
+    QTableView::hideEvent(event);
+    wantThreads(false);
+}
+
+void ProcessTable::wantThreads(bool on) {
+    if (on == wantsThreads_) return;
+    wantsThreads_ = on;
+    monitor_.setWantThreads(on);
+}
+
+void ProcessTable::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyColours();
+}
+
+void ProcessTable::applyColours() {
+    // Rows alternate with a faint band of the foreground, on whatever the panel shows.
+    QPalette p = palette();
+    const QColor band = withOpacity(primaryColor(p), 0.035);
+    if (p.color(QPalette::Base) == Qt::transparent && p.color(QPalette::AlternateBase) == band)
+        return;
+    p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::AlternateBase, band);
+    setPalette(p);
+}
+
+} // namespace vellicor

@@ -1,0 +1,130 @@
+#include "ui/pages/apps/ProcessTableModel.h"
+
+#include "model/Formatters.h"
+
+namespace vellicor {
+
+namespace {
+
+const QString dash = QStringLiteral("—");
+
+bool samePids(const std::vector<ProcessUsage>& a, const std::vector<ProcessUsage>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].pid != b[i].pid) return false;
+    return true;
+}
+
+} // namespace
+
+ProcessTableModel::ProcessTableModel(std::uint32_t currentUser, QObject* parent)
+    : QAbstractTableModel(parent), currentUser_(currentUser) {}
+
+void ProcessTableModel::setProcesses(std::vector<ProcessUsage> processes) {
+    if (samePids(processes_, processes)) {
+        // The same rows: redraw the stretch of rows whose figures changed, nothing else.
+        int first = -1, last = -1;
+        for (std::size_t i = 0; i < processes.size(); ++i) {
+            if (processes[i] == processes_[i]) continue;
+            if (first < 0) first = int(i);
+            last = int(i);
+        }
+        processes_ = std::move(processes);
+        if (first >= 0) emit dataChanged(index(first, 0), index(last, columns - 1));
+        return;
+    }
+
+    emit layoutAboutToBeChanged();
+    const QModelIndexList held = persistentIndexList();
+    std::vector<std::int32_t> heldPids;
+    heldPids.reserve(std::size_t(held.size()));
+    for (const QModelIndex& i : held)
+        heldPids.push_back(processes_[std::size_t(i.row())].pid);
+
+    processes_ = std::move(processes);
+    rows_.clear();
+    rows_.reserve(processes_.size());
+    for (std::size_t i = 0; i < processes_.size(); ++i)
+        rows_.emplace(processes_[i].pid, int(i));
+
+    QModelIndexList moved;
+    moved.reserve(held.size());
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        const auto row = rowOf(heldPids[std::size_t(i)]);
+        moved.push_back(row ? index(*row, held[i].column()) : QModelIndex());
+    }
+    changePersistentIndexList(held, moved);
+    emit layoutChanged();
+}
+
+std::optional<int> ProcessTableModel::rowOf(std::int32_t pid) const {
+    // Rows changed in place keep their pids, so the map made at the last re-laying holds.
+    auto found = rows_.find(pid);
+    if (found == rows_.end()) return std::nullopt;
+    return found->second;
+}
+
+void ProcessTableModel::setCurrentUser(std::uint32_t uid) {
+    if (uid == currentUser_) return;
+    currentUser_ = uid;
+    if (!processes_.empty())
+        emit dataChanged(index(0, cpu), index(int(processes_.size()) - 1, cpu));
+}
+
+QString ProcessTableModel::cellText(int row, int column) const {
+    if (row < 0 || std::size_t(row) >= processes_.size()) return {};
+    const ProcessUsage& p = processes_[std::size_t(row)];
+    switch (column) {
+    case process:
+        return QString::fromStdString(p.name);
+    case pid:
+        return QString::number(p.pid);
+    case cpu:
+        // Only the user's own processes: other users' figures are not the user's to act on.
+        return p.uid == currentUser_ ? QString::fromStdString(formatPercent(p.cpu)) : dash;
+    case memory:
+        return p.memory ? QString::fromStdString(formatBytes(double(p.memory))) : dash;
+    case threads:
+        return p.threads >= 1 ? QString::number(p.threads) : dash;
+    case parent:
+        return QString::number(p.ppid);
+    default:
+        return {};
+    }
+}
+
+int ProcessTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(processes_.size());
+}
+
+int ProcessTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columns;
+}
+
+QVariant ProcessTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || std::size_t(index.row()) >= processes_.size()) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(index.row(), index.column());
+    case rootRole:
+        return processes_[std::size_t(index.row())].uid == 0;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    default:
+        return {};
+    }
+}
+
+QVariant ProcessTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const char* titles[] = {"Process", "PID", "CPU", "Memory", "Threads", "Parent"};
+    if (section < 0 || section >= columns) return {};
+    return QString::fromLatin1(titles[section]);
+}
+
+Qt::ItemFlags ProcessTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+} // namespace vellicor
