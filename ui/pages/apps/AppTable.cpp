@@ -1,0 +1,496 @@
+#include "ui/pages/apps/AppTable.h"
+
+#include "app/AppState.h"
+#include "app/MenuCommands.h"
+#include "model/Formatters.h"
+#include "model/Text.h"
+#include "platform/FileRevealer.h"
+#include "sampling/ListSorts.h"
+#include "sampling/Monitor.h"
+#include "ui/kit/AppIcon.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/Shapes.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/SystemColors.h"
+#include "ui/pages/apps/PillImage.h"
+#include "ui/pages/apps/ProcessActions.h"
+
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextDocument>
+#include <QToolTip>
+#include <algorithm>
+#include <csignal>
+#include <map>
+
+namespace vellicor {
+
+namespace {
+
+constexpr int headerPadY = 4;
+constexpr int appPadY = 6;
+constexpr int processPadY = 3;
+constexpr int emptyInset = 8;
+constexpr double chevronFrame = 10;
+constexpr double appCellSpacing = 9;
+constexpr double minimumSpacer = 4;
+constexpr double pidGap = 6;
+constexpr double quitSymbolSize = 13; // the button's label at the body size
+
+QString text(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString percentText(double percent) {
+    return text(formatPercent(percent));
+}
+
+QString bytesText(double bytes) {
+    return text(formatBytes(bytes));
+}
+
+// A rate from 1024 bytes per second up, "—" below.
+QString trafficText(double bytesPerSecond) {
+    return bytesPerSecond >= 1024 ? bytesText(bytesPerSecond) + QStringLiteral("/s")
+                                  : QStringLiteral("—");
+}
+
+// A name as a menu item shows it: "&" would mark a shortcut and a tab would start the
+// shortcut column.
+QString menuName(const std::string& name) {
+    return menuText(text(replacingControlCharacters(name)));
+}
+
+QPixmap busyPill(const QPalette& palette, double ratio) {
+    return pillImage(QStringLiteral("busy"),
+                     systemColor(SystemColor::orange, appearanceOf(palette)), ratio);
+}
+
+} // namespace
+
+AppTable::AppTable(const PageEnvironment& env, bool compact, QWidget* parent)
+    : QWidget(parent), monitor_(env.monitor), state_(env.app), compact_(compact) {
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    headerFont_ = kitFont(10, QFont::DemiBold, FontDesign::rounded);
+    headerFont_.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    nameFont_ = kitFont(13, QFont::Medium);
+    valueFont_ = kitFont(12.5, QFont::Normal, FontDesign::rounded);
+    processFont_ = kitFont(11.5);
+    emptyFont_ = kitFont(13);
+    if (const auto& selected = state_.selectedApp()) expanded_.insert(*selected);
+    connect(&state_, &AppState::selectedAppChanged, this, qOverload<>(&QWidget::update));
+    relayout();
+}
+
+void AppTable::setApps(std::vector<AppUsage> apps) {
+    apps_ = std::move(apps);
+    relayout();
+}
+
+void AppTable::toggle(const std::string& appId) {
+    state_.setSelectedApp(appId);
+    if (!expanded_.erase(appId)) expanded_.insert(appId);
+    relayout();
+}
+
+QStringList AppTable::headerTexts() const {
+    QStringList texts = {QStringLiteral("APP"), QStringLiteral("CPU"), QStringLiteral("MEMORY")};
+    if (!compact_)
+        texts << QStringLiteral("ENERGY") << QStringLiteral("DISK") << QStringLiteral("NETWORK")
+              << QStringLiteral("PROCS");
+    return texts;
+}
+
+std::vector<QRectF> AppTable::cellRects(const QRectF& rect) const {
+    const QRectF inner = rect.adjusted(insetX, 0, -insetX, 0);
+    std::vector<double> widths = {valueWidth, valueWidth};
+    if (!compact_)
+        widths.insert(widths.end(), {valueWidth, valueWidth, valueWidth, processesWidth});
+    double right = inner.right();
+    std::vector<QRectF> cells(widths.size() + 1);
+    for (std::size_t i = widths.size(); i-- > 0;) {
+        cells[i + 1] = QRectF(right - widths[i], inner.top(), widths[i], inner.height());
+        right -= widths[i];
+    }
+    cells[0] =
+        QRectF(inner.left(), inner.top(), std::max(0.0, right - inner.left()), inner.height());
+    return cells;
+}
+
+void AppTable::relayout() {
+    lines_.clear();
+
+    // The process rows of the open apps: one pass over the sample, then each app's processes
+    // busiest first (equal CPU in the sample's order).
+    std::map<std::string, std::vector<ProcessUsage>, std::less<>> processes;
+    for (const AppUsage& app : apps_)
+        if (expanded_.count(app.id)) processes[app.id];
+    if (!processes.empty()) {
+        for (const ProcessUsage& p : monitor_.snapshot().processes) {
+            if (!p.groupID) continue;
+            auto found = processes.find(*p.groupID);
+            if (found != processes.end()) found->second.push_back(p);
+        }
+        for (auto& [id, list] : processes)
+            sortProcessesByCPU(list);
+    }
+
+    const double width = this->width();
+    double y = 0;
+    headerRect_ = QRectF(0, 0, width, headerPadY * 2 + lineHeight(headerFont_));
+    y = headerRect_.bottom();
+    const double appHeight =
+        appPadY * 2 + std::max({iconSize, lineHeight(nameFont_), lineHeight(valueFont_)});
+    const double processHeight = processPadY * 2 + lineHeight(processFont_);
+
+    for (std::size_t i = 0; i < apps_.size(); ++i) {
+        const AppUsage& app = apps_[i];
+        Line line;
+        line.kind = Line::Kind::app;
+        line.app = i;
+        y += spacing;
+        line.rect = QRectF(0, y, width, appHeight);
+        y += appHeight;
+        line.cells << text(app.name) << percentText(app.cpu)
+                   << bytesText(static_cast<double>(app.memory));
+        line.warm = {app.cpu > busyCPU, app.memory > largeMemory};
+        if (!compact_) {
+            line.cells << (app.energy >= 0.05 ? text(formatFixed(app.energy, 1)) + " W"
+                                              : QStringLiteral("—"))
+                       << trafficText(app.diskRead + app.diskWrite)
+                       << trafficText(app.netIn + app.netOut) << QString::number(app.pids.size());
+            line.warm.insert(line.warm.end(), {false, false, false, false});
+        }
+        lines_.push_back(std::move(line));
+
+        auto open = processes.find(app.id);
+        if (open == processes.end()) continue;
+        for (ProcessUsage& p : open->second) {
+            Line row;
+            row.kind = Line::Kind::process;
+            row.app = i;
+            y += spacing;
+            row.rect = QRectF(0, y, width, processHeight);
+            y += processHeight;
+            row.cells << text(p.name) << QString::number(p.pid) << percentText(p.cpu)
+                      << bytesText(static_cast<double>(p.memory));
+            // Threads are counted only while the flat list is on screen, so here the count
+            // would always read 0: the cell stays empty.
+            if (!compact_) row.cells << QString();
+            row.process = std::move(p);
+            lines_.push_back(std::move(row));
+        }
+    }
+
+    emptyRect_ = QRectF();
+    if (apps_.empty()) {
+        y += spacing;
+        emptyRect_ = QRectF(0, y, width, emptyInset * 2 + lineHeight(emptyFont_));
+        y = emptyRect_.bottom();
+    }
+
+    // The row under the pointer may be another one now.
+    hovered_ = pointer_ ? lineAt(*pointer_) : std::nullopt;
+    if (pressed_ && *pressed_ >= lines_.size()) pressed_.reset();
+    setFixedHeight(int(std::ceil(y)));
+    update();
+}
+
+std::optional<std::size_t> AppTable::lineAt(QPointF point) const {
+    auto it = std::upper_bound(lines_.begin(), lines_.end(), point.y(),
+                               [](double y, const Line& l) { return y < l.rect.bottom(); });
+    if (it == lines_.end() || !it->rect.contains(point)) return std::nullopt;
+    return std::size_t(it - lines_.begin());
+}
+
+QRectF AppTable::quitButtonRect(std::size_t index) const {
+    if (index >= lines_.size() || lines_[index].kind != Line::Kind::app || hovered_ != index)
+        return {};
+    const QRectF cell = cellRects(lines_[index].rect)[0];
+    const double side = symbolSide(quitSymbolSize);
+    return {cell.right() - side, cell.center().y() - side / 2, side, side};
+}
+
+QString AppTable::quitHelp(std::size_t index) const {
+    if (index >= lines_.size() || lines_[index].kind != Line::Kind::app) return {};
+    return QStringLiteral("Quit ") + lines_[index].cells[0];
+}
+
+double AppTable::nameRight(std::size_t index) const {
+    const QRectF cell = cellRects(lines_[index].rect)[0];
+    double right = cell.right() - appCellSpacing - minimumSpacer;
+    if (hovered_ == index) right -= symbolSide(quitSymbolSize) + appCellSpacing;
+    return right;
+}
+
+QRectF AppTable::busyPillRect(std::size_t index) const {
+    if (index >= lines_.size() || lines_[index].kind != Line::Kind::app) return {};
+    const Line& line = lines_[index];
+    if (!(apps_[line.app].cpu > busyCPU)) return {};
+    const QSizeF pill = busyPill(palette(), devicePixelRatioF()).deviceIndependentSize();
+    const QRectF cell = cellRects(line.rect)[0];
+    const double nameLeft = cell.left() + chevronFrame + appCellSpacing + iconSize + appCellSpacing;
+    const double room = std::max(0.0, nameRight(index) - pill.width() - appCellSpacing - nameLeft);
+    const QFontMetricsF metrics(nameFont_);
+    const double nameWidth =
+        metrics.horizontalAdvance(metrics.elidedText(line.cells[0], Qt::ElideRight, room));
+    return {nameLeft + nameWidth + appCellSpacing, cell.center().y() - pill.height() / 2,
+            pill.width(), pill.height()};
+}
+
+// ---- painting ----
+
+void AppTable::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF exposed = event->rect();
+    if (headerRect_.intersects(exposed)) paintHeader(painter);
+    auto first = std::upper_bound(lines_.begin(), lines_.end(), exposed.top(),
+                                  [](double y, const Line& l) { return y < l.rect.bottom(); });
+    for (auto it = first; it != lines_.end() && it->rect.top() <= exposed.bottom(); ++it) {
+        if (it->kind == Line::Kind::app)
+            paintApp(painter, std::size_t(it - lines_.begin()));
+        else
+            paintProcess(painter, *it);
+    }
+    if (apps_.empty() && emptyRect_.intersects(exposed)) {
+        painter.setFont(emptyFont_);
+        painter.setPen(secondaryColor(palette()));
+        painter.drawText(emptyRect_.adjusted(emptyInset, emptyInset, -emptyInset, -emptyInset),
+                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Nothing matches."));
+    }
+}
+
+void AppTable::paintHeader(QPainter& painter) const {
+    painter.setFont(headerFont_);
+    painter.setPen(tertiaryColor(palette()));
+    const QStringList texts = headerTexts();
+    const auto cells = cellRects(headerRect_.adjusted(0, headerPadY, 0, -headerPadY));
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        painter.drawText(cells[i], (i == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                         texts[int(i)]);
+}
+
+void AppTable::paintApp(QPainter& painter, std::size_t index) const {
+    const Line& line = lines_[index];
+    const AppUsage& app = apps_[line.app];
+    const QPalette& pal = palette();
+    const bool selected = state_.selectedApp() == app.id;
+    if (selected)
+        painter.fillPath(continuousRoundedRect(line.rect, rowRadius),
+                         withOpacity(Palette::mint(), 0.12));
+    else if (hovered_ == index)
+        painter.fillPath(continuousRoundedRect(line.rect, rowRadius),
+                         withOpacity(primaryColor(pal), 0.05));
+
+    const auto cells = cellRects(line.rect);
+    const QRectF cell = cells[0];
+    const double cy = cell.center().y();
+    double x = cell.left();
+
+    // The disclosure chevron, pointing down while the app is open.
+    const double chevronSide = symbolSide(9);
+    painter.save();
+    painter.translate(x + chevronFrame / 2, cy);
+    if (expanded_.count(app.id)) painter.rotate(90);
+    paintSymbol(painter, QStringLiteral("chevron.right"),
+                QRectF(-chevronFrame / 2, -chevronFrame / 2, chevronFrame, chevronFrame),
+                chevronSide, tertiaryColor(pal));
+    painter.restore();
+    x += chevronFrame + appCellSpacing;
+
+    const std::optional<QString> path =
+        app.bundlePath ? std::optional(text(*app.bundlePath)) : std::nullopt;
+    paintIcon(painter, appIcon(path), QRectF(x, cy - iconSize / 2, iconSize, iconSize));
+    x += iconSize + appCellSpacing;
+
+    const bool busy = app.cpu > busyCPU;
+    const QPixmap pill = busy ? busyPill(pal, painter.device()->devicePixelRatioF()) : QPixmap();
+    const QSizeF pillSize = busy ? pill.deviceIndependentSize() : QSizeF();
+    const double room =
+        std::max(0.0, nameRight(index) - x - (busy ? pillSize.width() + appCellSpacing : 0));
+    const QFontMetricsF metrics(nameFont_);
+    const QString name = metrics.elidedText(line.cells[0], Qt::ElideRight, room);
+    painter.setFont(nameFont_);
+    painter.setPen(primaryColor(pal));
+    const double baseline = cy - (metrics.ascent() + metrics.descent()) / 2 + metrics.ascent();
+    painter.drawText(QPointF(x, baseline), name);
+    if (busy)
+        painter.drawPixmap(QPointF(x + metrics.horizontalAdvance(name) + appCellSpacing,
+                                   cy - pillSize.height() / 2),
+                           pill);
+
+    if (hovered_ == index)
+        paintSymbol(painter, QStringLiteral("xmark.circle.fill"), quitButtonRect(index),
+                    symbolSide(quitSymbolSize), secondaryColor(pal));
+
+    painter.setFont(valueFont_);
+    const QColor orange = systemColor(SystemColor::orange, appearanceOf(pal));
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+        painter.setPen(line.warm[i - 1] ? orange : primaryColor(pal));
+        painter.drawText(cells[i], Qt::AlignRight | Qt::AlignVCenter, line.cells[int(i)]);
+    }
+}
+
+void AppTable::paintProcess(QPainter& painter, const Line& line) const {
+    const QPalette& pal = palette();
+    const auto cells = cellRects(line.rect);
+    const QFontMetricsF metrics(processFont_);
+    painter.setFont(processFont_);
+    const double baseline =
+        line.rect.center().y() - (metrics.ascent() + metrics.descent()) / 2 + metrics.ascent();
+
+    // The name gives way first, cut in the middle, so the pid after it always shows.
+    const double left = cells[0].left() + processIndent;
+    const QString pid = line.cells[1];
+    const double pidWidth = metrics.horizontalAdvance(pid);
+    const QString name = metrics.elidedText(
+        line.cells[0], Qt::ElideMiddle, std::max(0.0, cells[0].right() - left - pidGap - pidWidth));
+    painter.setPen(secondaryColor(pal));
+    painter.drawText(QPointF(left, baseline), name);
+    painter.setPen(tertiaryColor(pal));
+    painter.drawText(QPointF(left + metrics.horizontalAdvance(name) + pidGap, baseline), pid);
+
+    painter.setPen(secondaryColor(pal));
+    painter.drawText(cells[1], Qt::AlignRight | Qt::AlignVCenter, line.cells[2]);
+    painter.drawText(cells[2], Qt::AlignRight | Qt::AlignVCenter, line.cells[3]);
+}
+
+// ---- the pointer ----
+
+void AppTable::setHovered(std::optional<std::size_t> line) {
+    if (line == hovered_) return;
+    if (hovered_ && *hovered_ < lines_.size()) update(lines_[*hovered_].rect.toAlignedRect());
+    hovered_ = line;
+    if (hovered_) update(lines_[*hovered_].rect.toAlignedRect());
+}
+
+void AppTable::mouseMoveEvent(QMouseEvent* event) {
+    pointer_ = event->position();
+    setHovered(lineAt(*pointer_));
+}
+
+void AppTable::leaveEvent(QEvent* event) {
+    pointer_.reset();
+    setHovered(std::nullopt);
+    QWidget::leaveEvent(event);
+}
+
+void AppTable::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    pointer_ = event->position();
+    setHovered(lineAt(*pointer_));
+    pressed_ = hovered_;
+    pressedQuit_ = hovered_ && quitButtonRect(*hovered_).contains(event->position());
+}
+
+void AppTable::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    const auto pressed = pressed_;
+    const bool onQuit = pressedQuit_;
+    pressed_.reset();
+    pressedQuit_ = false;
+    if (!pressed || lineAt(event->position()) != pressed) return;
+    const Line& line = lines_[*pressed];
+    if (line.kind != Line::Kind::app) return;
+    const AppUsage& app = apps_[line.app];
+    if (onQuit && quitButtonRect(*pressed).contains(event->position()))
+        monitor_.quit(app, false);
+    else
+        toggle(app.id);
+}
+
+void AppTable::mouseDoubleClickEvent(QMouseEvent* event) {
+    const auto index = lineAt(event->position());
+    if (event->button() == Qt::LeftButton && index && lines_[*index].kind == Line::Kind::process) {
+        inspectProcess(state_, lines_[*index].process.pid);
+        return;
+    }
+    // On an app row the second click of a double click is one more click.
+    mousePressEvent(event);
+}
+
+void AppTable::contextMenuEvent(QContextMenuEvent* event) {
+    const auto index = lineAt(event->pos());
+    if (!index) return;
+    makeMenu(*index)->popup(event->globalPos());
+}
+
+bool AppTable::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const auto index = lineAt(help->pos());
+        if (index && quitButtonRect(*index).contains(help->pos())) {
+            QToolTip::showText(help->globalPos(),
+                               Qt::convertFromPlainText(quitHelp(*index), Qt::WhiteSpaceNoWrap),
+                               this, quitButtonRect(*index).toAlignedRect());
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void AppTable::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Rows span the width; everything across them is placed when painting.
+    const double width = this->width();
+    headerRect_.setWidth(width);
+    if (apps_.empty()) emptyRect_.setWidth(width);
+    for (Line& line : lines_)
+        line.rect.setWidth(width);
+}
+
+void AppTable::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) update();
+}
+
+// ---- menus ----
+
+FileRevealer& AppTable::revealer() const {
+    static DesktopFileRevealer desktop;
+    return revealer_ ? *revealer_ : desktop;
+}
+
+QMenu* AppTable::makeMenu(std::size_t index) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (index >= lines_.size()) return menu;
+    const Line& line = lines_[index];
+    if (line.kind == Line::Kind::app) {
+        const AppUsage app = apps_[line.app];
+        if (!app.pids.empty())
+            menu->addAction(QStringLiteral("Inspect Main Process"), this,
+                            [this, pid = app.pids.front()] { inspectProcess(state_, pid); });
+        if (app.bundlePath)
+            menu->addAction(QStringLiteral("Show in Finder"), this,
+                            [this, path = *app.bundlePath] { revealer().reveal(path); });
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Quit ") + menuName(app.name), this,
+                        [this, app] { monitor_.quit(app, false); });
+        menu->addAction(QStringLiteral("Force Quit ") + menuName(app.name), this,
+                        [this, app] { monitor_.quit(app, true); });
+    } else {
+        const ProcessUsage process = line.process;
+        menu->addAction(QStringLiteral("Inspect"), this,
+                        [this, pid = process.pid] { inspectProcess(state_, pid); });
+        menu->addAction(QStringLiteral("Quit Process"), this,
+                        [this, process] { signalProcess(monitor_, SIGTERM, process); });
+        menu->addAction(QStringLiteral("Force Quit Process"), this,
+                        [this, process] { signalProcess(monitor_, SIGKILL, process); });
+    }
+    return menu;
+}
+
+} // namespace vellicor
