@@ -1,6 +1,7 @@
 #include "ui/pages/PageMakers.h"
 
 #include "ui/pages/PlaceholderPage.h"
+#include "ui/pages/apps/AppsView.h"
 #include "ui/pages/overview/OverviewView.h"
 #include "ui/pages/resources/BatteryView.h"
 #include "ui/pages/resources/CPUView.h"
@@ -20,6 +21,8 @@ QWidget* makeDefaultPage(SidebarItem item, const PageEnvironment& env) {
         // Cleanup scanner; without them (tests, the gallery) the page greets without a name,
         // shows no uptime and never scans the home folder of the machine it runs on.
         return new OverviewView(env, {});
+    case SidebarItem::apps:
+        return new AppsView(env);
     case SidebarItem::cpu:
         return new CPUView(env);
     case SidebarItem::memory:
