@@ -12,6 +12,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSignalSpy>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -123,12 +124,21 @@ TEST(ProcessTable, SelectionFollowsItsProcessAcrossSamples) {
     rig.select(101);
     EXPECT_EQ(rig.table->selection(), 101);
 
-    // New figures, same rows: the rows change in place, the selection stays.
+    // New figures, same rows: only the rows that changed are redrawn, the selection stays.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy relaid(&model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     auto processes = AppsRig::sampleProcesses();
     processes[1].cpu = 99;
+    processes[3].memory = 1;
     rig.table->setProcesses(processes);
     EXPECT_EQ(rig.table->selection(), 101);
     EXPECT_EQ(model.cellText(1, ProcessTableModel::cpu), "99%");
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(changed[1][0].value<QModelIndex>().row(), 3);
+    EXPECT_EQ(relaid.size(), 0);
 
     // Reordered, with a newcomer: the selection moves with its pid.
     std::reverse(processes.begin(), processes.end());
@@ -137,6 +147,8 @@ TEST(ProcessTable, SelectionFollowsItsProcessAcrossSamples) {
     EXPECT_EQ(model.rowCount(), 6);
     EXPECT_EQ(rig.table->selection(), 101);
     EXPECT_EQ(rig.table->selectionModel()->selectedRows().front().row(), 3);
+    EXPECT_EQ(relaid.size(), 1);
+    EXPECT_EQ(reset.size(), 0);
 
     // The selected process leaves: nothing is selected, and no other row took its place.
     processes.erase(processes.begin() + 3);

@@ -17,7 +17,6 @@
 #include "ui/pages/apps/ProcessActions.h"
 
 #include <QContextMenuEvent>
-#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -67,6 +66,18 @@ QString menuName(const std::string& name) {
     return menuText(text(replacingControlCharacters(name)));
 }
 
+QFont headerFont() {
+    QFont font = kitFont(10, QFont::DemiBold, FontDesign::rounded);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    return font;
+}
+
+// Names and other outside texts on one line: a control character (a line break in a process
+// name) would break the row's line.
+QString rowText(const std::string& s) {
+    return text(replacingControlCharacters(s));
+}
+
 QPixmap busyPill(const QPalette& palette, double ratio) {
     return pillImage(QStringLiteral("busy"),
                      systemColor(SystemColor::orange, appearanceOf(palette)), ratio);
@@ -75,15 +86,12 @@ QPixmap busyPill(const QPalette& palette, double ratio) {
 } // namespace
 
 AppTable::AppTable(const PageEnvironment& env, bool compact, QWidget* parent)
-    : QWidget(parent), monitor_(env.monitor), state_(env.app), compact_(compact) {
+    : QWidget(parent), monitor_(env.monitor), state_(env.app), compact_(compact),
+      headerTexts_(headerFont()), nameTexts_(kitFont(13, QFont::Medium)),
+      valueTexts_(kitFont(12.5, QFont::Normal, FontDesign::rounded)), processTexts_(kitFont(11.5)),
+      emptyTexts_(kitFont(13)) {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    headerFont_ = kitFont(10, QFont::DemiBold, FontDesign::rounded);
-    headerFont_.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    nameFont_ = kitFont(13, QFont::Medium);
-    valueFont_ = kitFont(12.5, QFont::Normal, FontDesign::rounded);
-    processFont_ = kitFont(11.5);
-    emptyFont_ = kitFont(13);
     if (const auto& selected = state_.selectedApp()) expanded_.insert(*selected);
     connect(&state_, &AppState::selectedAppChanged, this, qOverload<>(&QWidget::update));
     relayout();
@@ -144,11 +152,11 @@ void AppTable::relayout() {
 
     const double width = this->width();
     double y = 0;
-    headerRect_ = QRectF(0, 0, width, headerPadY * 2 + lineHeight(headerFont_));
+    headerRect_ = QRectF(0, 0, width, headerPadY * 2 + lineHeight(headerTexts_.font()));
     y = headerRect_.bottom();
-    const double appHeight =
-        appPadY * 2 + std::max({iconSize, lineHeight(nameFont_), lineHeight(valueFont_)});
-    const double processHeight = processPadY * 2 + lineHeight(processFont_);
+    const double appHeight = appPadY * 2 + std::max({iconSize, lineHeight(nameTexts_.font()),
+                                                     lineHeight(valueTexts_.font())});
+    const double processHeight = processPadY * 2 + lineHeight(processTexts_.font());
 
     for (std::size_t i = 0; i < apps_.size(); ++i) {
         const AppUsage& app = apps_[i];
@@ -158,7 +166,7 @@ void AppTable::relayout() {
         y += spacing;
         line.rect = QRectF(0, y, width, appHeight);
         y += appHeight;
-        line.cells << text(app.name) << percentText(app.cpu)
+        line.cells << rowText(app.name) << percentText(app.cpu)
                    << bytesText(static_cast<double>(app.memory));
         line.warm = {app.cpu > busyCPU, app.memory > largeMemory};
         if (!compact_) {
@@ -179,7 +187,7 @@ void AppTable::relayout() {
             y += spacing;
             row.rect = QRectF(0, y, width, processHeight);
             y += processHeight;
-            row.cells << text(p.name) << QString::number(p.pid) << percentText(p.cpu)
+            row.cells << rowText(p.name) << QString::number(p.pid) << percentText(p.cpu)
                       << bytesText(static_cast<double>(p.memory));
             // Threads are counted only while the flat list is on screen, so here the count
             // would always read 0: the cell stays empty.
@@ -192,7 +200,7 @@ void AppTable::relayout() {
     emptyRect_ = QRectF();
     if (apps_.empty()) {
         y += spacing;
-        emptyRect_ = QRectF(0, y, width, emptyInset * 2 + lineHeight(emptyFont_));
+        emptyRect_ = QRectF(0, y, width, emptyInset * 2 + lineHeight(emptyTexts_.font()));
         y = emptyRect_.bottom();
     }
 
@@ -238,9 +246,7 @@ QRectF AppTable::busyPillRect(std::size_t index) const {
     const QRectF cell = cellRects(line.rect)[0];
     const double nameLeft = cell.left() + chevronFrame + appCellSpacing + iconSize + appCellSpacing;
     const double room = std::max(0.0, nameRight(index) - pill.width() - appCellSpacing - nameLeft);
-    const QFontMetricsF metrics(nameFont_);
-    const double nameWidth =
-        metrics.horizontalAdvance(metrics.elidedText(line.cells[0], Qt::ElideRight, room));
+    const double nameWidth = nameTexts_.width(nameTexts_.fitted(line.cells[0], room));
     return {nameLeft + nameWidth + appCellSpacing, cell.center().y() - pill.height() / 2,
             pill.width(), pill.height()};
 }
@@ -262,21 +268,19 @@ void AppTable::paintEvent(QPaintEvent* event) {
             paintProcess(painter, *it);
     }
     if (apps_.empty() && emptyRect_.intersects(exposed)) {
-        painter.setFont(emptyFont_);
         painter.setPen(secondaryColor(palette()));
-        painter.drawText(emptyRect_.adjusted(emptyInset, emptyInset, -emptyInset, -emptyInset),
-                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Nothing matches."));
+        emptyTexts_.draw(painter,
+                         emptyRect_.adjusted(emptyInset, emptyInset, -emptyInset, -emptyInset),
+                         QStringLiteral("Nothing matches."));
     }
 }
 
 void AppTable::paintHeader(QPainter& painter) const {
-    painter.setFont(headerFont_);
     painter.setPen(tertiaryColor(palette()));
     const QStringList texts = headerTexts();
     const auto cells = cellRects(headerRect_.adjusted(0, headerPadY, 0, -headerPadY));
     for (std::size_t i = 0; i < cells.size(); ++i)
-        painter.drawText(cells[i], (i == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-                         texts[int(i)]);
+        headerTexts_.draw(painter, cells[i], texts[int(i)], i > 0);
 }
 
 void AppTable::paintApp(QPainter& painter, std::size_t index) const {
@@ -317,51 +321,43 @@ void AppTable::paintApp(QPainter& painter, std::size_t index) const {
     const QSizeF pillSize = busy ? pill.deviceIndependentSize() : QSizeF();
     const double room =
         std::max(0.0, nameRight(index) - x - (busy ? pillSize.width() + appCellSpacing : 0));
-    const QFontMetricsF metrics(nameFont_);
-    const QString name = metrics.elidedText(line.cells[0], Qt::ElideRight, room);
-    painter.setFont(nameFont_);
+    const QString name = nameTexts_.fitted(line.cells[0], room);
     painter.setPen(primaryColor(pal));
-    const double baseline = cy - (metrics.ascent() + metrics.descent()) / 2 + metrics.ascent();
-    painter.drawText(QPointF(x, baseline), name);
+    nameTexts_.drawAt(painter, x, cell, name);
     if (busy)
-        painter.drawPixmap(QPointF(x + metrics.horizontalAdvance(name) + appCellSpacing,
-                                   cy - pillSize.height() / 2),
-                           pill);
+        painter.drawPixmap(
+            QPointF(x + nameTexts_.width(name) + appCellSpacing, cy - pillSize.height() / 2), pill);
 
     if (hovered_ == index)
         paintSymbol(painter, QStringLiteral("xmark.circle.fill"), quitButtonRect(index),
                     symbolSide(quitSymbolSize), secondaryColor(pal));
 
-    painter.setFont(valueFont_);
     const QColor orange = systemColor(SystemColor::orange, appearanceOf(pal));
     for (std::size_t i = 1; i < cells.size(); ++i) {
         painter.setPen(line.warm[i - 1] ? orange : primaryColor(pal));
-        painter.drawText(cells[i], Qt::AlignRight | Qt::AlignVCenter, line.cells[int(i)]);
+        valueTexts_.draw(painter, cells[i], line.cells[int(i)], true);
     }
 }
 
 void AppTable::paintProcess(QPainter& painter, const Line& line) const {
     const QPalette& pal = palette();
     const auto cells = cellRects(line.rect);
-    const QFontMetricsF metrics(processFont_);
-    painter.setFont(processFont_);
-    const double baseline =
-        line.rect.center().y() - (metrics.ascent() + metrics.descent()) / 2 + metrics.ascent();
+    RowTexts& texts = processTexts_;
 
     // The name gives way first, cut in the middle, so the pid after it always shows.
     const double left = cells[0].left() + processIndent;
-    const QString pid = line.cells[1];
-    const double pidWidth = metrics.horizontalAdvance(pid);
-    const QString name = metrics.elidedText(
-        line.cells[0], Qt::ElideMiddle, std::max(0.0, cells[0].right() - left - pidGap - pidWidth));
+    const QString& pid = line.cells[1];
+    const QString name = texts.fitted(
+        line.cells[0], std::max(0.0, cells[0].right() - left - pidGap - texts.width(pid)),
+        Qt::ElideMiddle);
     painter.setPen(secondaryColor(pal));
-    painter.drawText(QPointF(left, baseline), name);
+    texts.drawAt(painter, left, line.rect, name);
     painter.setPen(tertiaryColor(pal));
-    painter.drawText(QPointF(left + metrics.horizontalAdvance(name) + pidGap, baseline), pid);
+    texts.drawAt(painter, left + texts.width(name) + pidGap, line.rect, pid);
 
     painter.setPen(secondaryColor(pal));
-    painter.drawText(cells[1], Qt::AlignRight | Qt::AlignVCenter, line.cells[2]);
-    painter.drawText(cells[2], Qt::AlignRight | Qt::AlignVCenter, line.cells[3]);
+    texts.draw(painter, cells[1], line.cells[2], true);
+    texts.draw(painter, cells[2], line.cells[3], true);
 }
 
 // ---- the pointer ----

@@ -13,8 +13,8 @@
 
 #include "app/PageEnvironment.h"
 #include "model/Snapshot.h"
+#include "ui/pages/apps/RowTexts.h"
 
-#include <QFont>
 #include <QRectF>
 #include <QStringList>
 #include <QWidget>
@@ -138,7 +138,8 @@ private:
     std::optional<std::size_t> pressed_;
     bool pressedQuit_ = false;
 
-    QFont headerFont_, nameFont_, valueFont_, processFont_, emptyFont_;
+    // Painting reuses the layout of texts it drew before.
+    mutable RowTexts headerTexts_, nameTexts_, valueTexts_, processTexts_, emptyTexts_;
 };
 
 } // namespace vellicor

@@ -6,6 +6,7 @@
 #include "ui/pages/apps/PillImage.h"
 #include "ui/pages/apps/ProcessActions.h"
 #include "ui/pages/apps/ProcessTableModel.h"
+#include "ui/pages/apps/RowTexts.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -22,53 +23,56 @@ namespace {
 
 constexpr double pillGap = 6;
 
-// Draws the cells: the process name with its "root" pill, the parent in the secondary style,
-// the rest as text.
+// Draws the cells straight with the painter: the row's band or selection, then the text cut
+// to the column, the process name with its "root" pill, the parent in the secondary style.
+// The style's item drawing lays every cell's text out as a paragraph, which cost several
+// times as much for a table whose every row changes with each sample.
 class ProcessCellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    ProcessCellDelegate(const QFont& font, QObject* parent)
+        : QStyledItemDelegate(parent), texts_(font) {}
+
+    // The text's distance from the cell's edges, also the column titles'.
+    static constexpr int textMargin = 4;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        if (index.column() == ProcessTableModel::parent) {
-            const QColor secondary = secondaryColor(opt.palette);
-            opt.palette.setColor(QPalette::Text, secondary);
-        }
+        const QPalette& pal = option.palette;
+        const QPalette::ColorGroup group =
+            option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        const bool selected = option.state & QStyle::State_Selected;
+        if (selected)
+            painter->fillRect(option.rect, pal.color(group, QPalette::Highlight));
+        else if (option.features & QStyleOptionViewItem::Alternate)
+            painter->fillRect(option.rect, pal.color(group, QPalette::AlternateBase));
+
+        QColor colour = pal.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        if (!selected && index.column() == ProcessTableModel::parent) colour = secondaryColor(pal);
         const bool root = index.column() == ProcessTableModel::process &&
                           index.data(ProcessTableModel::rootRole).toBool();
-        if (!root) {
-            QStyledItemDelegate::paint(painter, opt, index);
-            return;
-        }
-        // The row's background and selection as usual, then the name and the pill after it.
-        const QString name = opt.text;
-        opt.text.clear();
-        const QWidget* widget = opt.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QPixmap pill =
+            root ? pillImage(QStringLiteral("root"), selected ? colour : secondaryColor(pal),
+                             painter->device()->devicePixelRatioF())
+                 : QPixmap();
+        const double pillWidth = root ? pill.deviceIndependentSize().width() + pillGap : 0;
 
-        const QPixmap pill = pillImage(QStringLiteral("root"), secondaryColor(opt.palette),
-                                       painter->device()->devicePixelRatioF());
-        const QSizeF pillSize = pill.deviceIndependentSize();
-        // The same text margin the plain cells get from the style.
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
-                                   .adjusted(margin, 0, -margin, 0);
-        const QFontMetricsF metrics(opt.font);
-        const QString shown = metrics.elidedText(
-            name, Qt::ElideRight, std::max(0.0, textRect.width() - pillGap - pillSize.width()));
-        const bool selected = opt.state & QStyle::State_Selected;
+        const QRect textRect = option.rect.adjusted(textMargin, 0, -textMargin, 0);
+        const QString text = texts_.fitted(index.data(Qt::DisplayRole).toString(),
+                                           std::max(0.0, textRect.width() - pillWidth));
         painter->save();
-        painter->setFont(opt.font);
-        painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
-        painter->drawPixmap(QPointF(textRect.left() + metrics.horizontalAdvance(shown) + pillGap,
-                                    textRect.center().y() + 0.5 - pillSize.height() / 2),
-                            pill);
+        painter->setPen(colour);
+        texts_.draw(*painter, textRect, text);
+        if (root)
+            painter->drawPixmap(
+                QPointF(textRect.left() + texts_.width(text) + pillGap,
+                        textRect.center().y() + 0.5 - pill.deviceIndependentSize().height() / 2),
+                pill);
         painter->restore();
     }
+
+private:
+    // Painting reuses the layout of texts it drew before.
+    mutable RowTexts texts_;
 };
 
 // The column titles: small secondary text on the panel, with a hairline under them and
@@ -100,8 +104,7 @@ protected:
         painter->setPen(secondaryColor(palette()));
         const QString title =
             model()->headerData(section, orientation(), Qt::DisplayRole).toString();
-        // The cells' text starts past the style's text margin; the titles line up with it.
-        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        const int margin = ProcessCellDelegate::textMargin;
         painter->drawText(rect.adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter,
                           title);
         painter->restore();
@@ -114,7 +117,8 @@ ProcessTable::ProcessTable(AppState& state, Monitor& monitor, QWidget* parent)
     : QTableView(parent), state_(state), monitor_(monitor),
       model_(new ProcessTableModel(::getuid(), this)) {
     setModel(model_);
-    setItemDelegate(new ProcessCellDelegate(this));
+    setFont(kitFont(13));
+    setItemDelegate(new ProcessCellDelegate(font(), this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -126,7 +130,6 @@ ProcessTable::ProcessTable(AppState& state, Monitor& monitor, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMinimumHeight(minimumTableHeight);
-    setFont(kitFont(13));
     // The panel behind the table shows through it.
     viewport()->setAutoFillBackground(false);
 

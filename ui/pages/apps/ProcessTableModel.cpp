@@ -22,15 +22,19 @@ ProcessTableModel::ProcessTableModel(std::uint32_t currentUser, QObject* parent)
 
 void ProcessTableModel::setProcesses(std::vector<ProcessUsage> processes) {
     if (samePids(processes_, processes)) {
-        // The same rows: redraw the stretch of rows whose figures changed, nothing else.
-        int first = -1, last = -1;
+        // The same rows: redraw each run of rows whose figures changed, nothing else (idle
+        // processes keep theirs from sample to sample).
+        std::vector<std::pair<int, int>> runs;
         for (std::size_t i = 0; i < processes.size(); ++i) {
             if (processes[i] == processes_[i]) continue;
-            if (first < 0) first = int(i);
-            last = int(i);
+            if (!runs.empty() && runs.back().second == int(i) - 1)
+                runs.back().second = int(i);
+            else
+                runs.emplace_back(int(i), int(i));
         }
         processes_ = std::move(processes);
-        if (first >= 0) emit dataChanged(index(first, 0), index(last, columns - 1));
+        for (auto [first, last] : runs)
+            emit dataChanged(index(first, 0), index(last, columns - 1));
         return;
     }
 
