@@ -8,15 +8,24 @@
 #   - the app's processor time as a share of one core over the run (60 seconds unless given)
 #     and after the first 10 seconds, and the X server's over the same part,
 #   - the app's peak resident memory.
-#   bash bench/window_footprint.sh [seconds] [build folder]
+# PAGE (a page of Ctrl+1 … Ctrl+9: overview, apps, cpu, memory, disk, network, gpu, battery,
+# sensors) is shown once the window is painted; SETTINGS is the settings file to start with,
+# such as '{"groupByApp": false}' for the Apps page's flat process list.
+#   bash bench/window_footprint.sh [seconds] [build folder] [page] [settings]
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
 build=${2:-$top/build}
+page=${3:-overview}
+settings=${4:-}
+pages=(overview apps cpu memory disk network gpu battery sensors)
+digit=
+for i in "${!pages[@]}"; do [[ ${pages[i]} == "$page" ]] && digit=$((i + 1)); done
+[[ -n $digit ]] || { echo "no page \"$page\" (one of: ${pages[*]})" >&2; exit 1; }
 app=$build/app/vellicor
 [[ -x $app ]] || { echo "no $app: build first (bash scripts/build.sh)" >&2; exit 1; }
 (( seconds > 10 )) || { echo "run for more than 10 seconds" >&2; exit 1; }
-for tool in Xvfb xwd md5sum; do
+for tool in Xvfb xwd md5sum xdotool; do
     command -v $tool >/dev/null || { echo "$tool is missing (scripts/packages)" >&2; exit 1; }
 done
 
@@ -29,6 +38,10 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
+if [[ -n $settings ]]; then
+    mkdir -p "$tmp/config/Vellicor"
+    printf '%s\n' "$settings" >"$tmp/config/Vellicor/settings.json"
+fi
 
 ticks=$(getconf CLK_TCK)
 now() { date +%s.%N; }
@@ -67,6 +80,17 @@ for _ in $(seq 500); do
     kill -0 "$pid" 2>/dev/null || { cat "$tmp/out" >&2; echo "vellicor stopped" >&2; exit 1; }
 done
 [[ -n $painted ]] || { echo "no window was painted" >&2; exit 1; }
+if [[ $page != overview ]]; then
+    # With no window manager the keyboard goes to the window under the pointer.
+    wid=
+    for _ in $(seq 100); do
+        wid=$(xdotool search --onlyvisible --classname '^vellicor$' 2>/dev/null | head -1 || true)
+        [[ -n $wid ]] && break
+        sleep 0.05
+    done
+    [[ -n $wid ]] || { echo "no main window to show $page in" >&2; exit 1; }
+    xdotool mousemove --window "$wid" 600 400 key --clearmodifiers "ctrl+$digit"
+fi
 
 sleep "$(awk -v t0="$t0" -v t="$(now)" 'BEGIN { s = 10 - (t - t0); print (s > 0 ? s : 0) }')"
 t1=$(now)
@@ -82,8 +106,9 @@ hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
 processes=$( (find /proc -maxdepth 1 -name '[0-9]*' 2>/dev/null || true) | wc -l)
 
 awk -v t0="$t0" -v tp="$painted" -v t1="$t1" -v t2="$t2" -v c1="$c1" -v c2="$c2" \
-    -v x1="$x1" -v x2="$x2" -v pt="$paintticks" -v hz="$ticks" -v hwm="$hwm" -v n="$processes" -v cores="$(nproc)" 'BEGIN {
-    printf "vellicor with its main window on the overview, %d s at the default interval, %d processes, %d cores\n", t2 - t0, n, cores
+    -v x1="$x1" -v x2="$x2" -v pt="$paintticks" -v hz="$ticks" -v hwm="$hwm" -v n="$processes" -v cores="$(nproc)" \
+    -v page="$page${settings:+ ($settings)}" 'BEGIN {
+    printf "vellicor with its main window on the %s page, %d s at the default interval, %d processes, %d cores\n", page, t2 - t0, n, cores
     printf "  first painted window:  %.0f ms after start (%.0f ms of processor time)\n", 1000 * (tp - t0), 1000 * pt / hz
     printf "  CPU, whole run:        %.3f %% of one core (%.2f s)\n", 100 * c2 / hz / (t2 - t0), c2 / hz
     printf "  CPU, after start-up:   %.3f %% of one core (%.2f s over %.0f s)\n", 100 * (c2 - c1) / hz / (t2 - t1), (c2 - c1) / hz, t2 - t1
