@@ -6,8 +6,10 @@
 
 #include "AppsTestRig.h"
 #include "support/Render.h"
+#include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/SystemColors.h"
+#include "ui/pages/apps/RowTexts.h"
 
 #include <QHelpEvent>
 #include <QToolTip>
@@ -139,6 +141,35 @@ TEST(AppTable, ClickSelectsAndOpensTheAppOntoItsProcesses) {
         EXPECT_TRUE(
             near(pixel(image, {blank.x(), rig.table.lines()[0].rect.center().y()}), background, 1));
     }
+}
+
+TEST(AppTable, ClickSpanningASampleActsOnlyOnTheAppPressed) {
+    TableRig rig;
+    const QPointF first(300, rig.table.lines()[0].rect.center().y());
+    // The button goes down on Editor; a sample puts cupsd in its place before it comes up.
+    sendMouse(&rig.table, QEvent::MouseButtonPress, first);
+    auto apps = AppsRig::sampleApps();
+    std::swap(apps[0], apps[1]);
+    rig.table.setApps(apps);
+    sendMouse(&rig.table, QEvent::MouseButtonRelease, first);
+    EXPECT_FALSE(rig.app.selectedApp());
+    EXPECT_TRUE(rig.table.expanded().empty());
+    // Rows that moved under a still pointer: the press and release on one app still count.
+    click(&rig.table, first);
+    EXPECT_EQ(rig.app.selectedApp(), "pid:200");
+}
+
+TEST(AppTable, NamesAreDrawnAsTheyAre) {
+    // Markup in a name is text: laid out as markup it would be narrower than the plain text.
+    RowTexts texts(kitFont(13));
+    EXPECT_GT(texts.width("<b>Tom</b>"), texts.width("Tom") * 2);
+    EXPECT_GT(texts.width("a&amp;b"), texts.width("a&b"));
+    // Line breaks in a process name stay on the row's one line.
+    TableRig rig;
+    auto apps = AppsRig::sampleApps();
+    apps[0].name = "two\nlines";
+    rig.table.setApps(apps);
+    EXPECT_FALSE(rig.table.lines()[0].cells[0].contains('\n'));
 }
 
 TEST(AppTable, ProcessRowsFollowTheSampleAndOpenAppsComeBack) {

@@ -206,7 +206,6 @@ void AppTable::relayout() {
 
     // The row under the pointer may be another one now.
     hovered_ = pointer_ ? lineAt(*pointer_) : std::nullopt;
-    if (pressed_ && *pressed_ >= lines_.size()) pressed_.reset();
     setFixedHeight(int(std::ceil(y)));
     update();
 }
@@ -384,21 +383,25 @@ void AppTable::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     pointer_ = event->position();
     setHovered(lineAt(*pointer_));
-    pressed_ = hovered_;
-    pressedQuit_ = hovered_ && quitButtonRect(*hovered_).contains(event->position());
+    pressedApp_.reset();
+    pressedQuit_ = false;
+    if (!hovered_ || lines_[*hovered_].kind != Line::Kind::app) return;
+    // The app itself, not its row: a sample may move the rows before the button comes up.
+    pressedApp_ = apps_[lines_[*hovered_].app].id;
+    pressedQuit_ = quitButtonRect(*hovered_).contains(event->position());
 }
 
 void AppTable::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-    const auto pressed = pressed_;
+    const auto pressed = std::move(pressedApp_);
     const bool onQuit = pressedQuit_;
-    pressed_.reset();
+    pressedApp_.reset();
     pressedQuit_ = false;
-    if (!pressed || lineAt(event->position()) != pressed) return;
-    const Line& line = lines_[*pressed];
-    if (line.kind != Line::Kind::app) return;
-    const AppUsage& app = apps_[line.app];
-    if (onQuit && quitButtonRect(*pressed).contains(event->position()))
+    const auto index = lineAt(event->position());
+    if (!pressed || !index || lines_[*index].kind != Line::Kind::app) return;
+    const AppUsage& app = apps_[lines_[*index].app];
+    if (app.id != *pressed) return;
+    if (onQuit && quitButtonRect(*index).contains(event->position()))
         monitor_.quit(app, false);
     else
         toggle(app.id);

@@ -134,8 +134,8 @@ private:
     QRectF headerRect_;
     QRectF emptyRect_;
     std::optional<std::size_t> hovered_;
-    std::optional<QPointF> pointer_; // where the pointer is while over the table
-    std::optional<std::size_t> pressed_;
+    std::optional<QPointF> pointer_;        // where the pointer is while over the table
+    std::optional<std::string> pressedApp_; // the app row the button went down on
     bool pressedQuit_ = false;
 
     // Painting reuses the layout of texts it drew before.
