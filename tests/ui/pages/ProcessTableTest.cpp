@@ -124,8 +124,10 @@ TEST(ProcessTable, SelectionFollowsItsProcessAcrossSamples) {
     rig.select(101);
     EXPECT_EQ(rig.table->selection(), 101);
 
-    // New figures, same rows: only the rows that changed are redrawn, the selection stays.
+    // New figures in two rows: only those rows are redrawn, the selection stays.
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy relaid(&model, &QAbstractItemModel::layoutChanged);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     auto processes = AppsRig::sampleProcesses();
@@ -134,29 +136,39 @@ TEST(ProcessTable, SelectionFollowsItsProcessAcrossSamples) {
     rig.table->setProcesses(processes);
     EXPECT_EQ(rig.table->selection(), 101);
     EXPECT_EQ(model.cellText(1, ProcessTableModel::cpu), "99%");
-    ASSERT_EQ(changed.size(), 2);
-    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
-    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 1);
-    EXPECT_EQ(changed[1][0].value<QModelIndex>().row(), 3);
-    EXPECT_EQ(relaid.size(), 0);
+    auto runs = [&] {
+        std::vector<std::pair<int, int>> rows;
+        for (const auto& signal : changed)
+            rows.emplace_back(signal[0].value<QModelIndex>().row(),
+                              signal[1].value<QModelIndex>().row());
+        changed.clear();
+        return rows;
+    };
+    EXPECT_EQ(runs(), (std::vector<std::pair<int, int>>{{1, 1}, {3, 3}}));
 
-    // Reordered, with a newcomer: the selection moves with its pid.
-    std::reverse(processes.begin(), processes.end());
+    // Two rows trade places and a newcomer comes at the end: the two rows are redrawn, one row
+    // is added, and the selection moves with its pid.
+    std::swap(processes[0], processes[1]);
     processes.push_back(processRecord(400, "new", std::nullopt, 0));
     rig.table->setProcesses(processes);
+    EXPECT_EQ(runs(), (std::vector<std::pair<int, int>>{{0, 1}}));
+    EXPECT_EQ(inserted.size(), 1);
     EXPECT_EQ(model.rowCount(), 6);
     EXPECT_EQ(rig.table->selection(), 101);
-    EXPECT_EQ(rig.table->selectionModel()->selectedRows().front().row(), 3);
-    EXPECT_EQ(relaid.size(), 1);
-    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(rig.table->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(rig.table->selectionModel()->selectedRows().front().row(), 0);
 
-    // The selected process leaves: nothing is selected, and no other row took its place.
-    processes.erase(processes.begin() + 3);
+    // The selected process leaves: the rows after it move up, the last row goes, and nothing
+    // is selected.
+    processes.erase(processes.begin());
     rig.table->setProcesses(processes);
+    EXPECT_EQ(removed.size(), 1);
     EXPECT_EQ(model.rowCount(), 5);
-    EXPECT_EQ(pids(model.processes()), (std::vector<std::int32_t>{300, 200, 102, 100, 400}));
+    EXPECT_EQ(pids(model.processes()), (std::vector<std::int32_t>{100, 102, 200, 300, 400}));
     EXPECT_FALSE(rig.table->selection());
     EXPECT_TRUE(rig.table->selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(relaid.size(), 0);
+    EXPECT_EQ(reset.size(), 0);
 
     rig.table->setProcesses({});
     EXPECT_EQ(model.rowCount(), 0);

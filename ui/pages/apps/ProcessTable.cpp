@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -164,7 +165,20 @@ ProcessTable::~ProcessTable() {
 }
 
 void ProcessTable::setProcesses(std::vector<ProcessUsage> processes) {
+    const auto selected = selection();
     model_->setProcesses(std::move(processes));
+    if (!selected) return;
+    // The rows stay where they are; the selection goes with its process to the row it moved
+    // to, or away with it.
+    const auto row = model_->rowOf(*selected);
+    const QModelIndexList now = selectionModel()->selectedRows();
+    if (row && now.size() == 1 && now.front().row() == *row) return;
+    if (row)
+        selectionModel()->setCurrentIndex(model_->index(*row, 0),
+                                          QItemSelectionModel::ClearAndSelect |
+                                              QItemSelectionModel::Rows);
+    else
+        selectionModel()->clear();
 }
 
 void ProcessTable::setCurrentUser(std::uint32_t uid) {

@@ -8,61 +8,45 @@ namespace {
 
 const QString dash = QStringLiteral("—");
 
-bool samePids(const std::vector<ProcessUsage>& a, const std::vector<ProcessUsage>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].pid != b[i].pid) return false;
-    return true;
-}
-
 } // namespace
 
 ProcessTableModel::ProcessTableModel(std::uint32_t currentUser, QObject* parent)
     : QAbstractTableModel(parent), currentUser_(currentUser) {}
 
 void ProcessTableModel::setProcesses(std::vector<ProcessUsage> processes) {
-    if (samePids(processes_, processes)) {
-        // The same rows: redraw each run of rows whose figures changed, nothing else (idle
-        // processes keep theirs from sample to sample).
-        std::vector<std::pair<int, int>> runs;
-        for (std::size_t i = 0; i < processes.size(); ++i) {
-            if (processes[i] == processes_[i]) continue;
-            if (!runs.empty() && runs.back().second == int(i) - 1)
-                runs.back().second = int(i);
-            else
-                runs.emplace_back(int(i), int(i));
-        }
-        processes_ = std::move(processes);
-        for (auto [first, last] : runs)
-            emit dataChanged(index(first, 0), index(last, columns - 1));
-        return;
+    // Rows past the new end go, rows past the old end come; every other row is compared with
+    // what it shows now, and only the runs of rows that differ are redrawn. A list in a new
+    // order redraws only the rows that moved (the busy ones at the top, mostly), not the table.
+    const std::size_t before = processes_.size(), after = processes.size();
+    if (after < before) {
+        beginRemoveRows({}, int(after), int(before) - 1);
+        processes_.resize(after);
+        endRemoveRows();
     }
-
-    emit layoutAboutToBeChanged();
-    const QModelIndexList held = persistentIndexList();
-    std::vector<std::int32_t> heldPids;
-    heldPids.reserve(std::size_t(held.size()));
-    for (const QModelIndex& i : held)
-        heldPids.push_back(processes_[std::size_t(i.row())].pid);
-
-    processes_ = std::move(processes);
+    std::vector<std::pair<int, int>> runs;
+    for (std::size_t i = 0; i < std::min(before, after); ++i) {
+        if (processes[i] == processes_[i]) continue;
+        if (!runs.empty() && runs.back().second == int(i) - 1)
+            runs.back().second = int(i);
+        else
+            runs.emplace_back(int(i), int(i));
+    }
+    if (after > before) {
+        beginInsertRows({}, int(before), int(after) - 1);
+        processes_ = std::move(processes);
+        endInsertRows();
+    } else {
+        processes_ = std::move(processes);
+    }
     rows_.clear();
     rows_.reserve(processes_.size());
     for (std::size_t i = 0; i < processes_.size(); ++i)
         rows_.emplace(processes_[i].pid, int(i));
-
-    QModelIndexList moved;
-    moved.reserve(held.size());
-    for (qsizetype i = 0; i < held.size(); ++i) {
-        const auto row = rowOf(heldPids[std::size_t(i)]);
-        moved.push_back(row ? index(*row, held[i].column()) : QModelIndex());
-    }
-    changePersistentIndexList(held, moved);
-    emit layoutChanged();
+    for (auto [first, last] : runs)
+        emit dataChanged(index(first, 0), index(last, columns - 1));
 }
 
 std::optional<int> ProcessTableModel::rowOf(std::int32_t pid) const {
-    // Rows changed in place keep their pids, so the map made at the last re-laying holds.
     auto found = rows_.find(pid);
     if (found == rows_.end()) return std::nullopt;
     return found->second;

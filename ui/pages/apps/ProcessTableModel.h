@@ -1,10 +1,10 @@
 #pragma once
 
-// The rows of the flat process table: one per process, in the order given, identified by pid.
-// A new list changes the rows in place: when the same pids stand in the same order only the
-// rows whose figures changed are redrawn; otherwise the rows are re-laid, and every index the
-// view holds on to (its selection, its current row) follows its pid to the new row, or goes
-// away with a process that left the list.
+// The rows of the flat process table: one per process, in the order given. A new list changes
+// the rows in place, row by row: a row that shows another process or other figures than before
+// is redrawn, the others are left alone, and rows are added or taken away at the end only. So
+// indexes held on to stay with their row, not with their process: the table moves its
+// selection after the pid itself.
 
 #include "model/Snapshot.h"
 
