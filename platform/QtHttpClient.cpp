@@ -48,7 +48,6 @@ void QtHttpClient::get(const HttpRequest& request, std::function<void(HttpRespon
     message.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     message.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    message.setTransferTimeout(int(request.timeout.count()));
     message.setSslConfiguration(tls_);
 
     QNetworkReply* reply = manager_->get(message);
@@ -59,8 +58,8 @@ void QtHttpClient::get(const HttpRequest& request, std::function<void(HttpRespon
     auto exchange = std::make_shared<Exchange>();
     const std::size_t limit = request.maxBody;
 
-    // The transfer timeout counts from the last byte; a server that trickles would never
-    // reach it, so the whole exchange has a deadline too.
+    // The limit is for the whole exchange: a transfer timeout would count from the last byte,
+    // and a server that trickles would never reach it.
     auto* deadline = new QTimer(reply);
     deadline->setSingleShot(true);
     connect(deadline, &QTimer::timeout, reply, [reply, exchange] {
