@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QPainter>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vellicor {
@@ -81,7 +82,7 @@ void ProminentButton::paintEvent(QPaintEvent*) {
 OnboardingView::OnboardingView(const PageEnvironment& env, LoginItem& loginItem, SystemLog& log,
                                QWidget* parent)
     : QWidget(parent), env_(env), loginItem_(loginItem), log_(log) {
-    setFixedWidth(width);
+    setFixedWidth(sheetWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(spacing);
@@ -145,6 +146,25 @@ OnboardingView::OnboardingView(const PageEnvironment& env, LoginItem& loginItem,
 
     showMetrics();
     connect(&env_.prefs, &Prefs::menuMetricsChanged, this, &OnboardingView::showMetrics);
+}
+
+void OnboardingView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QWidget* sheet = window();
+    if (sheet != this && sheet->parentWidget() && !sheet->testAttribute(Qt::WA_WindowPropagation)) {
+        // A sheet is a window of its own, and a window takes no colours from the one it belongs
+        // to unless asked: this one follows its main window's scheme and tint, now and after
+        // every change.
+        sheet->setAttribute(Qt::WA_WindowPropagation);
+        sheet->setPalette(QPalette());
+    }
+    // The sheet opens while its main window is being shown, and the window is raised after
+    // that: without a window manager that keeps a sheet above its window, the sheet would end
+    // up behind it. Once the window is up, the sheet comes to the front.
+    QTimer::singleShot(0, this, [this] {
+        window()->raise();
+        window()->activateWindow();
+    });
 }
 
 void OnboardingView::showMetrics() {

@@ -21,7 +21,7 @@ class SystemLog;
 class OnboardingView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int width = 540;
+    static constexpr int sheetWidth = 540;
     static constexpr int padding = 32;
     static constexpr int spacing = 18;
 
@@ -35,6 +35,9 @@ public:
     const std::array<FormToggle*, 8>& metricToggles() const { return metrics_; }
     FormToggle* openAtLoginToggle() const { return openAtLogin_; }
     QPushButton* startButton() const { return start_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showMetrics();

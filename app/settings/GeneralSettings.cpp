@@ -199,6 +199,7 @@ void GeneralSettings::askToErase() {
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     connect(box, &QMessageBox::finished, this, [this, box, erase] {
+        confirmErase_ = nullptr;
         if (box->clickedButton() == erase) eraseHistory();
     });
     confirmErase_ = box;

@@ -23,7 +23,7 @@ constexpr std::array<const char*, 4> tabSymbols{"gearshape", "menubar.rectangle"
 } // namespace
 
 SettingsView::SettingsView(const SettingsEnvironment& env, QWidget* parent) : QWidget(parent) {
-    setFixedSize(size);
+    setFixedSize(fixedSize);
     setFont(kitFont(13));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);

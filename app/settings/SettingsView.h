@@ -22,7 +22,7 @@ class MenuBarSettings;
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QSize size{560, 470};
+    static constexpr QSize fixedSize{560, 470};
 
     explicit SettingsView(const SettingsEnvironment& env, QWidget* parent = nullptr);
 

@@ -1,11 +1,16 @@
 #include "app/updates/UpdateChecker.h"
 
+#include "app/AppState.h"
+#include "app/MenuCommands.h"
 #include "fakes/FakeHttpClient.h"
 #include "fakes/FakeSettingsStore.h"
+#include "support/FixedMonitor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -482,4 +487,25 @@ TEST(UpdateAlerts, ShowTheFeedsTextsAsPlainText) {
             << texts.join("|").toStdString();
         EXPECT_TRUE(texts.contains(QString::fromStdString(notes)));
     }
+}
+
+TEST(CheckForUpdatesCommand, IsDisabledUntilConnectedAndComesFirstInTheAppMenu) {
+    test::FixedMonitor monitor;
+    AppState state;
+    MenuCommands commands(state, *monitor);
+    QAction* check = commands.checkForUpdatesAction();
+    EXPECT_EQ(check->text(), "Check for Updates…");
+    EXPECT_FALSE(check->isEnabled());
+    int checks = 0;
+    commands.setCheckForUpdates([&] { ++checks; });
+    EXPECT_TRUE(check->isEnabled());
+    check->trigger();
+    EXPECT_EQ(checks, 1);
+
+    QWidget window;
+    QMenuBar bar(&window);
+    commands.fill(bar, window);
+    const QList<QAction*> items = bar.actions().at(0)->menu()->actions();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.at(0), check);
 }

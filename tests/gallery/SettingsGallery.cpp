@@ -23,7 +23,7 @@ namespace {
 
 void shootTab(Gallery& gallery, const std::string& name, SettingsRig& rig, int tab,
               const std::function<void(SettingsView&)>& prepare = {}) {
-    gallery.shoot(name, SettingsView::size, [&rig, tab, prepare] {
+    gallery.shoot(name, SettingsView::fixedSize, [&rig, tab, prepare] {
         auto* view = new SettingsView(rig.env());
         view->tabs()->setCurrentIndex(tab);
         if (prepare) prepare(*view);
@@ -68,6 +68,6 @@ GALLERY_SECTION(onboarding) {
     FakeLoginItem item;
     FakeSystemLog log;
     const int height = OnboardingView(page.env(), item, log).sizeHint().height();
-    gallery.shoot("onboarding", QSize(OnboardingView::width, height),
+    gallery.shoot("onboarding", QSize(OnboardingView::sheetWidth, height),
                   [&] { return new OnboardingView(page.env(), item, log); });
 }
