@@ -4,6 +4,7 @@
 
 #include "app/onboarding/OnboardingView.h"
 #include "app/settings/AlertSettings.h"
+#include "app/settings/GeneralSettings.h"
 #include "app/settings/IntegrationSettings.h"
 #include "app/settings/SettingsView.h"
 #include "fakes/FakeLoginItem.h"
@@ -12,7 +13,10 @@
 #include "support/PageRig.h"
 #include "tests/app/SettingsRig.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <fstream>
 
 using namespace vellicor;
@@ -38,6 +42,13 @@ GALLERY_SECTION(settings) {
     std::filesystem::create_directories(rig.folder / "History");
     std::ofstream(rig.folder / "History" / "2027-01-14.json") << std::string(1843200, ' ');
     shootTab(gallery, "settings-general", rig, 0);
+    // The same tab scrolled to its end, where the updates are.
+    shootTab(gallery, "settings-general-end", rig, 0, [](SettingsView& view) {
+        QScrollArea* form = view.general()->findChild<QScrollArea*>();
+        QTimer::singleShot(0, form, [form] {
+            form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+        });
+    });
     shootTab(gallery, "settings-menu-bar", rig, 1);
 
     shootTab(gallery, "settings-alerts", rig, 2);
