@@ -271,10 +271,11 @@ UpdateChecker::Prompts UpdateChecker::alerts() {
             [=](const std::string& title, const std::string& text) {
                 QMessageBox alert;
                 box(alert, title, text, true);
+                // One role for all three keeps them in the order they are added.
                 QPushButton* download =
-                    alert.addButton(QStringLiteral("Download Update"), QMessageBox::AcceptRole);
+                    alert.addButton(QStringLiteral("Download Update"), QMessageBox::ActionRole);
                 QPushButton* later =
-                    alert.addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+                    alert.addButton(QStringLiteral("Later"), QMessageBox::ActionRole);
                 QPushButton* skip =
                     alert.addButton(QStringLiteral("Skip This Version"), QMessageBox::ActionRole);
                 alert.setDefaultButton(download);
