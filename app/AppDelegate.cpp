@@ -4,6 +4,7 @@
 #include "app/AppIntents.h"
 #include "app/AppState.h"
 #include "app/StatusBar.h"
+#include "app/updates/UpdateChecker.h"
 #include "platform/Notifier.h"
 #include "sampling/Monitor.h"
 #include "sampling/alerts/AlertEngine.h"
@@ -53,6 +54,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     parts_.statusBar.rebuild();
     TavryShortcuts::publish(parts_.actions, parts_.monitor, parts_.state);
     if (!parts_.prefs.onboarded()) parts_.state.setShowOnboarding(true);
+    if (parts_.updates)
+        QTimer::singleShot(parts_.updateCheckDelay, this,
+                           [this] { parts_.updates->checkAutomaticallyIfDue(); });
 
     housekeeping_ = new QTimer(this);
     housekeeping_->setInterval(housekeepingInterval * 1000);
@@ -63,6 +67,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::housekeep() {
+    if (parts_.updates) parts_.updates->checkAutomaticallyIfDue();
     const std::int64_t days = parts_.prefs.historyDays();
     if (parts_.history) parts_.history->prune(days);
     if (parts_.appHistory) parts_.appHistory->maintain(days);

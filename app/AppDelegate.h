@@ -9,9 +9,9 @@
 //   5. (desktop notification servers ask no permission, so there is nothing to ask),
 //   6. sampling starts, 7. the tray items are made, 8. the desktop actions are published,
 //   9. the first-run sheet is asked for when onboarding is not done,
-//  10. (the automatic update check joins here, 8 seconds later, once there is one),
-//  11. housekeeping every 6 hours: the minute history pruned, the per-app history pruned and
-//      compacted to the retention setting.
+//  10. the automatic update check, 8 seconds later (it runs only when one is due),
+//  11. housekeeping every 6 hours: the automatic update check, the minute history pruned, the
+//      per-app history pruned and compacted to the retention setting.
 // A copy on its way out starts nothing of 3 to 11. Closing the last window never quits the
 // app; a later launch of the same program brings the main window back.
 
@@ -20,6 +20,7 @@
 #include "platform/AppBundle.h"
 
 #include <QObject>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -38,6 +39,7 @@ class Monitor;
 class Notifier;
 class Prefs;
 class StatusBar;
+class UpdateChecker;
 struct NotificationResponse;
 
 class AppDelegate : public QObject {
@@ -51,6 +53,7 @@ public:
         AlertEngine& alerts;
         HistoryStore* history = nullptr;       // none: not pruned
         AppHistoryStore* appHistory = nullptr; // none: not maintained
+        UpdateChecker* updates = nullptr;      // none: no automatic update checks
         Notifier& notifier;
         InstanceChannel& instance;
         DesktopActions& actions;
@@ -60,6 +63,7 @@ public:
         std::function<void()> quit;                         // ends the app through its event loop
         MoveToApplications::Prompts prompts = {};           // none: the app's alerts
         std::function<void(const std::string&)> eject = {}; // none: a disk is not ejected
+        std::chrono::milliseconds updateCheckDelay = std::chrono::seconds(8);
     };
 
     // Seconds between two housekeeping steps.
@@ -77,7 +81,8 @@ public:
     // alert engine from the event loop; without one, ignored.
     void didReceive(const NotificationResponse& response);
 
-    // Prunes the minute history and maintains the per-app history to "historyDays".
+    // Checks for updates when a check is due, prunes the minute history and maintains the
+    // per-app history to "historyDays".
     void housekeep();
 
     // The repeating housekeeping timer; none until the sequence has run to its end.

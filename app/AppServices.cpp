@@ -4,12 +4,19 @@
 #include "app/AppDelegate.h"
 #include "app/AppState.h"
 #include "app/ColorSchemeFollower.h"
+#include "app/CommandLineTool.h"
+#include "app/LaunchAtLogin.h"
+#include "app/McpClientConfig.h"
 #include "app/MenuCommands.h"
 #include "app/StatusBar.h"
+#include "app/settings/SettingsEnvironment.h"
+#include "app/settings/SettingsWindow.h"
+#include "app/updates/UpdateChecker.h"
 #include "platform/DBusDesktopActions.h"
 #include "platform/LinuxBundleInstaller.h"
 #include "platform/LocalInstanceChannel.h"
 #include "platform/PortalAppearance.h"
+#include "platform/SystemLog.h"
 #include "sampling/Monitor.h"
 #include "sampling/alerts/AlertEngine.h"
 #include "sampling/history/AppHistoryStore.h"
@@ -39,6 +46,24 @@ ColorSchemeFollower& AppServices::colorScheme() {
     return *follower;
 }
 
+const SettingsEnvironment& AppServices::settings() {
+    static const SettingsEnvironment environment{
+        .prefs = Prefs::shared(),
+        .history = HistoryStore::shared(),
+        .appHistory = AppHistoryStore::shared(),
+        .alerts = AlertEngine::shared(),
+        .updates = UpdateChecker::shared(),
+        .loginItem = standardLoginItem(),
+        .log = standardSystemLog(),
+        .commandLink = {.isInstalled = [] { return isCommandLineToolInstalled(); },
+                        .install = [] { return installCommandLineTool(); }},
+        .mcp = {.addCommandLine = [] { return mcpAddCommandLine(); },
+                .json = [] { return mcpServersJSONSnippet(); },
+                .toml = [] { return mcpServersTOMLSnippet(); }},
+    };
+    return environment;
+}
+
 AppDelegate& AppServices::delegate() {
     static AppDelegate* delegate = [] {
         const AppBundle& bundle = mainBundle();
@@ -57,6 +82,7 @@ AppDelegate& AppServices::delegate() {
             .alerts = AlertEngine::shared(),
             .history = &HistoryStore::shared(),
             .appHistory = &AppHistoryStore::shared(),
+            .updates = &UpdateChecker::shared(),
             .notifier = standardNotifier(),
             .instance = *instance,
             .actions = *actions,
@@ -83,7 +109,11 @@ void AppServices::build() {
     AppState& state = AppState::shared();
     StatusBar& bar = StatusBar::shared();
     ThemeSource& source = theme();
-    commands();
+    // Made now, so that "autoCheckUpdates" reads on from the start.
+    UpdateChecker& updates = UpdateChecker::shared();
+    MenuCommands& menu = commands();
+    menu.setCheckForUpdates([&updates] { updates.check(true); });
+    menu.setOpenSettings([] { openSettingsWindow(settings(), &colorScheme()); });
 
     // Every assignment of a setting sets off its effect, in the setter, after the save.
     prefs.setEffects({

@@ -13,6 +13,7 @@ class AppDelegate;
 class ColorSchemeFollower;
 class MenuCommands;
 class ThemeSource;
+struct SettingsEnvironment;
 
 class AppServices {
 public:
@@ -29,6 +30,10 @@ public:
     // The main window's light or dark scheme and tint, from the theme and the desktop's
     // preference (asked of the desktop portal on the session bus, on first use).
     static ColorSchemeFollower& colorScheme();
+
+    // What the settings window works with: the shared services, this copy's login item, its
+    // command link and its MCP client texts.
+    static const SettingsEnvironment& settings();
 
     // The start-up sequence and the app's answers to the desktop, over the shared services,
     // this machine's single-instance line, the session bus and the user's install place.

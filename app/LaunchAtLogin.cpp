@@ -10,21 +10,18 @@ void setLaunchAtLogin(bool on, LoginItem& item, SystemLog& log) {
     if (error) log.write("Vellicor: login item change failed: " + *error);
 }
 
-namespace {
-
-XdgAutostartEntry standardEntry() {
-    return XdgAutostartEntry(XdgAutostartEntry::standardLocation(), mainBundle().program);
+LoginItem& standardLoginItem() {
+    static XdgAutostartEntry* entry =
+        new XdgAutostartEntry(XdgAutostartEntry::standardLocation(), mainBundle().program);
+    return *entry;
 }
 
-} // namespace
-
 void setLaunchAtLogin(bool on) {
-    auto entry = standardEntry();
-    setLaunchAtLogin(on, entry, standardSystemLog());
+    setLaunchAtLogin(on, standardLoginItem(), standardSystemLog());
 }
 
 bool isLaunchAtLoginEnabled() {
-    return standardEntry().isRegistered();
+    return standardLoginItem().isRegistered();
 }
 
 } // namespace vellicor

@@ -11,6 +11,10 @@ namespace vellicor {
 // as "Vellicor: login item change failed: " and the reason; the caller is not told.
 void setLaunchAtLogin(bool on, LoginItem& item, SystemLog& log);
 
+// This copy of the app's login item: its autostart entry. Made on first use and kept for the
+// life of the program.
+LoginItem& standardLoginItem();
+
 // The same for this copy of the app: its autostart entry and the system log.
 void setLaunchAtLogin(bool on);
 

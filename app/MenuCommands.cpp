@@ -19,6 +19,13 @@ QString menuText(const QString& text) {
 
 MenuCommands::MenuCommands(AppState& state, Monitor& monitor, QObject* parent)
     : QObject(parent), state_(state), monitor_(monitor) {
+    checkForUpdates_ = new QAction(QStringLiteral("Check for Updates…"), this);
+    checkForUpdates_->setMenuRole(QAction::ApplicationSpecificRole);
+    checkForUpdates_->setEnabled(false);
+    connect(checkForUpdates_, &QAction::triggered, this, [this] {
+        if (checkForUpdatesNow_) checkForUpdatesNow_();
+    });
+
     settings_ = new QAction(QStringLiteral("Settings…"), this);
     settings_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     settings_->setMenuRole(QAction::PreferencesRole);
@@ -60,12 +67,19 @@ void MenuCommands::setOpenSettings(std::function<void()> open) {
     settings_->setEnabled(bool(openSettings_));
 }
 
+void MenuCommands::setCheckForUpdates(std::function<void()> check) {
+    checkForUpdatesNow_ = std::move(check);
+    checkForUpdates_->setEnabled(bool(checkForUpdatesNow_));
+}
+
 void MenuCommands::refreshNow() {
     monitor_.tick(); // dropped while a sample is in flight
 }
 
 void MenuCommands::fill(QMenuBar& bar, QWidget& window) {
     QMenu* app = bar.addMenu(QStringLiteral("Vellicor"));
+    app->addAction(checkForUpdates_);
+    app->addSeparator();
     app->addAction(settings_);
     app->addSeparator();
     app->addAction(quit_);

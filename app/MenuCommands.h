@@ -1,10 +1,10 @@
 #pragma once
 
 // The app's menu commands, put into the menu bar of the window that shows them (the main
-// window carries its menus itself): "Vellicor" (Settings…, Quit), File (Refresh Now, Why Is My
-// Mac Slow?, Dev Cleanup, Close Window), View (the first nine pages on Ctrl+1 … Ctrl+9) and
-// Window (Minimize, the main window). The app-wide commands are one set of actions shared by
-// every menu bar, so a shortcut works in whichever window is active. Main thread only.
+// window carries its menus itself): "Vellicor" (Check for Updates…, Settings…, Quit), File (Refresh
+// Now, Why Is My Mac Slow?, Dev Cleanup, Close Window), View (the first nine pages on Ctrl+1 …
+// Ctrl+9) and Window (Minimize, the main window). The app-wide commands are one set of actions
+// shared by every menu bar, so a shortcut works in whichever window is active. Main thread only.
 
 #include "app/SidebarItem.h"
 
@@ -33,9 +33,13 @@ public:
     // the command (with the rail's link, which follows it) is disabled.
     void setOpenSettings(std::function<void()> open);
 
+    // What "Check for Updates…" runs; until it is set, the command is disabled.
+    void setCheckForUpdates(std::function<void()> check);
+
     // One sample now, unless one is in flight (then nothing happens).
     void refreshNow();
 
+    QAction* checkForUpdatesAction() const { return checkForUpdates_; }
     QAction* settingsAction() const { return settings_; }
     QAction* refreshAction() const { return refresh_; }
     QAction* diagnoseAction() const { return diagnose_; }
@@ -48,6 +52,8 @@ private:
     AppState& state_;
     Monitor& monitor_;
     std::function<void()> openSettings_;
+    std::function<void()> checkForUpdatesNow_;
+    QAction* checkForUpdates_;
     QAction* settings_;
     QAction* quit_;
     QAction* refresh_;

@@ -1,9 +1,12 @@
 #include "app/ProgramPages.h"
 
+#include "app/LaunchAtLogin.h"
+#include "app/onboarding/OnboardingView.h"
 #include "fix/cleanup/CleanupScanner.h"
 #include "fix/cleanup/CleanupView.h"
 #include "fix/diagnosis/DiagnosisServices.h"
 #include "fix/diagnosis/DiagnosisView.h"
+#include "platform/SystemLog.h"
 #include "sampling/history/AppHistoryStore.h"
 #include "sampling/history/HistoryStore.h"
 #include "ui/pages/overview/OverviewView.h"
@@ -37,6 +40,9 @@ PageMakers programPageMakers() {
     };
     makers.inspector = [](std::int32_t pid, const PageEnvironment& env) -> QWidget* {
         return new InspectorView(pid, env.app, InspectorView::Services::standard());
+    };
+    makers.onboarding = [](const PageEnvironment& env) -> QWidget* {
+        return new OnboardingView(env, standardLoginItem(), standardSystemLog());
     };
     return makers;
 }

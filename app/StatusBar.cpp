@@ -61,7 +61,8 @@ StatusBar& StatusBar::shared() {
              .theme = AppServices::theme(),
              .host = *host,
              .scheme = host->canShowIcons() ? &AppServices::colorScheme() : nullptr,
-             .settings = commands.settingsAction()});
+             .settings = commands.settingsAction(),
+             .checkForUpdates = commands.checkForUpdatesAction()});
     }();
     return *bar;
 }

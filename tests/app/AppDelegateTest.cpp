@@ -2,8 +2,10 @@
 
 #include "app/AppState.h"
 #include "app/StatusBar.h"
+#include "app/updates/UpdateChecker.h"
 #include "fakes/FakeBundleInstaller.h"
 #include "fakes/FakeDesktopActions.h"
+#include "fakes/FakeHttpClient.h"
 #include "fakes/FakeInstanceChannel.h"
 #include "fakes/FakeListeningSockets.h"
 #include "fakes/FakeNotifier.h"
@@ -18,6 +20,7 @@
 #include "ui/kit/ThemeSource.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -100,7 +103,9 @@ protected:
     int quits = 0;
     std::unique_ptr<AppDelegate> delegate;
 
-    void make(AppBundle bundle, HistoryStore* history = nullptr) {
+    std::chrono::milliseconds updateCheckDelay = std::chrono::seconds(8);
+
+    void make(AppBundle bundle, HistoryStore* history = nullptr, UpdateChecker* updates = nullptr) {
         QObject::connect(&*monitor, &Monitor::startedChanged, [this] { log.push_back("monitor"); });
         QObject::connect(&state, &AppState::showOnboardingChanged,
                          [this] { log.push_back("onboarding"); });
@@ -112,6 +117,7 @@ protected:
             .statusBar = bar,
             .alerts = alerts,
             .history = history,
+            .updates = updates,
             .notifier = notifier,
             .instance = instance,
             .actions = actions,
@@ -122,6 +128,7 @@ protected:
             .prompts = {
                 .offer = [this](const std::string&, const std::string&) { return acceptMove; },
                 .failure = [](const std::string&, const std::string&) {}},
+            .updateCheckDelay = updateCheckDelay,
         });
     }
 };
@@ -242,4 +249,38 @@ TEST_F(Delegate, HousekeepingPrunesTheMinuteHistoryToTheRetentionSetting) {
     EXPECT_FALSE(fs::exists(fs::path(top) / "2001-01-02.json"));
     EXPECT_TRUE(fs::exists(fs::path(top) / today));
     fs::remove_all(top);
+}
+
+TEST_F(Delegate, ChecksForUpdatesAWhileAfterStartAndAtEveryHousekeepingStep) {
+    FakeSettingsStore updateSettings;
+    FakeHttpClient http;
+    auto silent = [](const std::string&, const std::string&) {};
+    UpdateChecker updates({.settings = updateSettings,
+                           .http = http,
+                           .info = {},
+                           .builtInFeed = "https://updates.example/version.json",
+                           .systemVersion = "12",
+                           .prompts = {.update =
+                                           [](const std::string&, const std::string&) {
+                                               return UpdateChecker::UpdateAnswer::later;
+                                           },
+                                       .upToDate = silent,
+                                       .failed = silent}});
+    updateCheckDelay = std::chrono::milliseconds(300);
+    make(installed, nullptr, &updates);
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(http.requests.empty()) << "not at start";
+    QElapsedTimer clock;
+    clock.start();
+    while (http.requests.empty() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(http.requests.size(), 1u);
+    while (updates.checking() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    // That check failed, so the next housekeeping step checks again.
+    delegate->housekeep();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(http.requests.size(), 2u);
 }

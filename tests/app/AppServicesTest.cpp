@@ -2,10 +2,13 @@
 
 #include "app/ActivationPolicy.h"
 #include "app/AppState.h"
+#include "app/MenuCommands.h"
+#include "app/updates/UpdateChecker.h"
 #include "sampling/alerts/AlertEngine.h"
 #include "sampling/settings/Prefs.h"
 #include "ui/kit/ThemeSource.h"
 
+#include <QAction>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -51,4 +54,11 @@ TEST(AppServices, AClickOnAnAlertOpensTheAppsPageWithThatApp) {
     AlertEngine::shared().handleAction("default", "org.example.Editor");
     EXPECT_EQ(state.sidebar(), SidebarItem::apps);
     EXPECT_EQ(state.selectedApp(), std::optional<std::string>("org.example.Editor"));
+}
+
+TEST(AppServices, SettingsAndTheUpdateCheckAreThereFromTheStart) {
+    AppServices::build();
+    EXPECT_TRUE(AppServices::commands().settingsAction()->isEnabled());
+    EXPECT_TRUE(AppServices::commands().checkForUpdatesAction()->isEnabled());
+    EXPECT_TRUE(UpdateChecker::shared().automaticChecks()) << "on by default from the start";
 }

@@ -87,8 +87,9 @@ TEST(MenuCommands, MenusItemsAndShortcuts) {
         menus << a->text();
     EXPECT_EQ(menus, (QStringList{"Vellicor", "&File", "&View", "&Window"}));
     const auto menu = [&](int i) { return bar.actions()[i]->menu(); };
-    EXPECT_EQ(texts(menu(0)), (QStringList{"Settings…", "-", "Quit Vellicor"}));
-    EXPECT_EQ(shortcuts(menu(0)), (QStringList{"Ctrl+,", "Ctrl+Q"}));
+    EXPECT_EQ(texts(menu(0)),
+              (QStringList{"Check for Updates…", "-", "Settings…", "-", "Quit Vellicor"}));
+    EXPECT_EQ(shortcuts(menu(0)), (QStringList{"", "Ctrl+,", "Ctrl+Q"}));
     EXPECT_EQ(texts(menu(1)), (QStringList{"Refresh Now", "Why Is My Mac Slow?", "Dev Cleanup", "-",
                                            "Close Window"}));
     EXPECT_EQ(shortcuts(menu(1)),

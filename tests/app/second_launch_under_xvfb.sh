@@ -24,6 +24,9 @@ cmake --install "$build" --prefix "$HOME/Applications/Vellicor" >/dev/null
 app=$HOME/Applications/Vellicor/vellicor
 mkdir -m 700 "$tmp/run"
 export XDG_RUNTIME_DIR=$tmp/run XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
+# Onboarding done and no update check: neither is what this checks.
+mkdir -p "$tmp/config/Vellicor"
+echo '{"onboarded": true, "autoCheckUpdates": false}' >"$tmp/config/Vellicor/settings.json"
 
 exec 3>"$tmp/display"
 Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 &

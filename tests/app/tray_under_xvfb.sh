@@ -44,7 +44,8 @@ tray=$!
 metrics=(cpu memory gpu network disk battery temperature fans)
 titles=("CPU" "Memory" "GPU" "Network" "Disk" "Battery & Power" "Temperature" "Fans")
 mkdir -p "$tmp/config/Vellicor"
-printf '{"theme": "%s", "menuMetrics": ["%s"]}\n' "$theme" \
+# Onboarding done and no update check: neither is what this checks.
+printf '{"theme": "%s", "onboarded": true, "autoCheckUpdates": false, "menuMetrics": ["%s"]}\n' "$theme" \
     "$(IFS=,; echo "${metrics[*]}" | sed 's/,/", "/g')" >"$tmp/config/Vellicor/settings.json"
 XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data "$app" </dev/null >"$tmp/out" 2>&1 &
 pid=$!

@@ -31,7 +31,8 @@ export DISPLAY=:$(cat "$tmp/display")
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 mkdir -p "$tmp/config/Vellicor" "$tmp/home"
-printf '{"theme": "%s"}\n' "$theme" >"$tmp/config/Vellicor/settings.json"
+# Onboarding done and no update check: neither is what this checks.
+printf '{"theme": "%s", "onboarded": true, "autoCheckUpdates": false}\n' "$theme" >"$tmp/config/Vellicor/settings.json"
 # A home of its own too: the Dev Cleanup page scans the home folder when it opens. And a
 # runtime folder of its own: another running copy of the app is none of its business.
 mkdir -m 700 "$tmp/run"

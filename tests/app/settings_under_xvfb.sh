@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The built app's first run on a real X server with no tray host and no window manager, driven
+# the way a user drives it: the first-run sheet opens over the main window; a box ticked there
+# takes effect at once; Return finishes it (onboarding saved, the login item made). Then Ctrl+,
+# opens the settings window, one at most, 560 × 470, titled with its tab; a click on a tab
+# changes the title, a click on a toggle saves at once; Ctrl+W closes it.
+#   bash tests/app/settings_under_xvfb.sh VELLICOR [THEME] [SHOTS]
+# THEME is the "theme" setting (default: system). With SHOTS, pictures of the sheet and of each
+# tab are saved there as THEME-onboarding.png and THEME-settings-TAB.png.
+set -euo pipefail
+app=$1
+theme=${2:-system}
+shots=${3:-}
+
+tmp=$(mktemp -d)
+xvfb=
+pid=
+cleanup() {
+    [[ -n $pid ]] && kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+exec 3>"$tmp/display"
+Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
+export DISPLAY=:$(cat "$tmp/display")
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+settings=$tmp/config/Vellicor/settings.json
+mkdir -p "$tmp/config/Vellicor" "$tmp/home"
+# A first run ("onboarded" unset); no update check, which is not what this checks.
+printf '{"theme": "%s", "autoCheckUpdates": false}\n' "$theme" >"$settings"
+mkdir -m 700 "$tmp/run"
+HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache \
+    XDG_RUNTIME_DIR=$tmp/run \
+    "$app" </dev/null >"$tmp/out" 2>&1 &
+pid=$!
+
+# The app's visible top-level window whose title is exactly $1.
+window() { xdotool search --onlyvisible --classname '^vellicor$' 2>/dev/null |
+    while read -r w; do [[ $(title "$w") == "$1" ]] && { echo "$w"; break; }; done || true; }
+title() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
+# Waits up to 5 seconds for a window titled $1 and prints it.
+await() {
+    local w=
+    for _ in $(seq 100); do w=$(window "$1"); [[ -n $w ]] && { echo "$w"; return 0; }; sleep 0.05; done
+    cat "$tmp/out" >&2
+    fail "no window titled \"$1\""
+}
+gone() {
+    for _ in $(seq 100); do [[ -z $(window "$1") ]] && return 0; sleep 0.05; done
+    fail "the window \"$1\" is still on screen"
+}
+size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+# Waits up to 3 seconds for the jq test $1 to hold of the settings file.
+saved() {
+    for _ in $(seq 60); do jq -e "$1" "$settings" >/dev/null 2>&1 && return 0; sleep 0.05; done
+    fail "the settings do not hold $1: $(cat "$settings")"
+}
+shot() {
+    [[ -z $shots ]] && return 0
+    sleep 0.4
+    mkdir -p "$shots"
+    import -window "$1" "$shots/$theme-$2.png"
+}
+
+main=$(await "Overview — Vellicor")
+sheet=$(await "Vellicor")
+[[ $(size "$sheet") == 540x* ]] || fail "the first-run sheet is $(size "$sheet"), not 540 wide"
+shot "$sheet" onboarding
+# With no window manager the keyboard and clicks go to the window under the pointer. The GPU
+# box is the first of the second row of metric boxes.
+xdotool mousemove --window "$sheet" 48 333 click 1
+saved '.menuMetrics == ["cpu", "memory", "network", "gpu"]'
+xdotool mousemove --window "$sheet" 270 560
+xdotool key --clearmodifiers Return
+gone "Vellicor"
+saved '.onboarded == true'
+[[ -f $tmp/config/autostart/dev.vellicor.Vellicor.desktop ]] || fail "no autostart entry"
+
+# The sheet had the keyboard; with no window manager to hand it on, the main window takes it.
+xdotool mousemove --window "$main" 600 400
+xdotool windowfocus --sync "$main"
+xdotool key --clearmodifiers ctrl+comma
+window=$(await "General — Vellicor")
+[[ $(size "$window") == 560x470 ]] || fail "the settings window is $(size "$window")"
+shot "$window" settings-general
+# Asked again from the main window, the same window comes forward.
+xdotool windowfocus --sync "$main"
+xdotool key --clearmodifiers ctrl+comma
+sleep 0.3
+titled() { xdotool search --onlyvisible --classname '^vellicor$' 2>/dev/null |
+    while read -r w; do title "$w"; done | grep -c -- "$1" || true; }
+[[ $(titled ' — Vellicor$') -eq 2 ]] || fail "a second settings window opened"
+
+# The tabs, left to right, at their places in the window.
+tabs=("Menu Bar" "Alerts" "Integrations")
+names=(menu-bar alerts integrations)
+tabX=(150 243 343)
+for i in 0 1 2; do
+    xdotool mousemove --window "$window" "${tabX[i]}" 22 click 1
+    await "${tabs[i]} — Vellicor" >/dev/null
+    shot "$window" "settings-${names[i]}"
+    if [[ ${names[i]} == menu-bar ]]; then
+        # Disk's toggle, the fifth: saved at once, appended to the list.
+        xdotool mousemove --window "$window" 47 236 click 1
+        saved '.menuMetrics == ["cpu", "memory", "network", "gpu", "disk"]'
+    fi
+done
+
+xdotool key --clearmodifiers ctrl+w
+gone "Integrations — Vellicor"
+kill -0 "$pid" 2>/dev/null || fail "the app quit when its settings window closed"
+echo "settings under Xvfb ($theme): first-run sheet finished by Return, settings window with four tabs, toggles saved"
