@@ -10,12 +10,12 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/PageHeader.h"
 #include "ui/kit/Panel.h"
+#include "ui/kit/SegmentedPicker.h"
 #include "ui/pages/PageMakers.h"
 #include "ui/pages/apps/AppTable.h"
 #include "ui/pages/apps/ProcessTable.h"
 #include "ui/pages/apps/ProcessTableModel.h"
 #include "ui/pages/apps/SearchField.h"
-#include "ui/pages/apps/SegmentedPicker.h"
 #include "ui/pages/apps/SwitchToggle.h"
 
 #include <QAbstractButton>
@@ -72,7 +72,8 @@ TEST(AppsView, HeaderCountsTheWholeSampleWhateverTheControls) {
     EXPECT_EQ(rig.page->header()->titleView()->text(), "Apps");
     EXPECT_EQ(rig.subtitle(), counts);
     rig.page->searchField()->setText("zzz");
-    rig.page->sortPicker()->setCurrent(5);
+    QTest::mouseClick(rig.page->sortPicker(), Qt::LeftButton, {},
+                      rig.page->sortPicker()->segmentRect(5).center().toPoint());
     rig.page->backgroundSwitch()->click();
     rig.page->groupSwitch()->click();
     EXPECT_EQ(rig.subtitle(), counts);
@@ -83,7 +84,7 @@ TEST(AppsView, HeaderCountsTheWholeSampleWhateverTheControls) {
 TEST(AppsView, ControlsStartEmptyAndByCPU) {
     PageRigWithApps rig;
     EXPECT_EQ(rig.page->sort(), AppSort::cpu);
-    EXPECT_EQ(rig.page->sortPicker()->titles(),
+    EXPECT_EQ(rig.page->sortPicker()->segments(),
               (QStringList{"CPU", "Memory", "Energy", "Disk", "Network", "Name"}));
     EXPECT_EQ(rig.page->sortPicker()->current(), 0);
     EXPECT_LE(rig.page->sortPicker()->width(), 420);

@@ -13,12 +13,12 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/PageHeader.h"
 #include "ui/kit/Panel.h"
+#include "ui/kit/SegmentedPicker.h"
 #include "ui/tools/HistoryMonthFixture.h"
 #include "ui/tools/agents/EmptyState.h"
 #include "ui/tools/history/AppHistoryView.h"
 #include "ui/tools/history/HistoryChart.h"
 #include "ui/tools/history/HistoryView.h"
-#include "ui/tools/history/SegmentedPicker.h"
 
 #include <QMouseEvent>
 #include <QTest>

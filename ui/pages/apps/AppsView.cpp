@@ -8,10 +8,10 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/PageHeader.h"
 #include "ui/kit/Panel.h"
+#include "ui/kit/SegmentedPicker.h"
 #include "ui/pages/apps/AppTable.h"
 #include "ui/pages/apps/ProcessTable.h"
 #include "ui/pages/apps/SearchField.h"
-#include "ui/pages/apps/SegmentedPicker.h"
 #include "ui/pages/apps/SwitchToggle.h"
 #include "ui/pages/apps/VisibleLists.h"
 
@@ -23,6 +23,7 @@ namespace vellicor {
 namespace {
 
 constexpr const char* showBackgroundKey = "showBackground";
+constexpr int maximumSortPickerWidth = 420;
 
 } // namespace
 
@@ -54,7 +55,10 @@ AppsView::AppsView(const PageEnvironment& env, QWidget* parent)
     QStringList titles;
     for (AppSort sort : allAppSorts)
         titles << segmentTitle(sort);
-    sortPicker_ = new SegmentedPicker(titles, QStringLiteral("Sort"), body);
+    sortPicker_ = new SegmentedPicker(titles, body);
+    sortPicker_->setAccessibleName(QStringLiteral("Sort"));
+    sortPicker_->setMaximumWidth(maximumSortPickerWidth);
+    sortPicker_->setCurrent(0);
     controls->addWidget(sortPicker_, 1, Qt::AlignVCenter);
     controls->addStretch(0);
     background_ = new SwitchToggle(QStringLiteral("Background services"), body);
@@ -74,7 +78,7 @@ AppsView::AppsView(const PageEnvironment& env, QWidget* parent)
     body->setAutoFillBackground(false); // setWidget turned it on
 
     connect(searchField_, &SearchField::textChanged, this, &AppsView::setSearch);
-    connect(sortPicker_, &SegmentedPicker::currentChanged, this,
+    connect(sortPicker_, &SegmentedPicker::activated, this,
             [this](int index) { setSort(allAppSorts[std::size_t(index)]); });
     connect(background_, &QAbstractButton::toggled, this, &AppsView::setShowBackground);
     connect(group_, &QAbstractButton::toggled, this,

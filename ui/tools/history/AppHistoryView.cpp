@@ -10,6 +10,7 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
+#include "ui/kit/SegmentedPicker.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/SystemColors.h"
@@ -17,7 +18,6 @@
 #include "ui/tools/BackgroundRun.h"
 #include "ui/tools/agents/EmptyState.h"
 #include "ui/tools/history/HistoryChart.h"
-#include "ui/tools/history/SegmentedPicker.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

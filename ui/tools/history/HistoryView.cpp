@@ -8,11 +8,11 @@
 #include "ui/kit/PageHeader.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
+#include "ui/kit/SegmentedPicker.h"
 #include "ui/kit/SystemColors.h"
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/agents/EmptyState.h"
 #include "ui/tools/history/HistoryChart.h"
-#include "ui/tools/history/SegmentedPicker.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #pragma once
 
-// A row of segments of which one is chosen, like the desktop's segmented buttons: the
-// History page's mode, range and sort pickers. The chosen segment stands out as a raised
-// card on a faint track; a click or the arrow keys choose another and report it. No segment
-// is chosen when the value it stands for is not among the segments.
+// A row of segments of which one is chosen, like the desktop's segmented buttons: the Apps
+// page's sort, the History page's mode, range and sort. The chosen segment stands out as a
+// raised card on a faint track; a click or the arrow keys choose another and report it. No
+// segment is chosen when the value it stands for is not among the segments.
 
 #include <QStringList>
 #include <QWidget>

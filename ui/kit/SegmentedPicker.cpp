@@ -1,4 +1,4 @@
-#include "ui/tools/history/SegmentedPicker.h"
+#include "ui/kit/SegmentedPicker.h"
 
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Shapes.h"
