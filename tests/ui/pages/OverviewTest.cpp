@@ -14,7 +14,7 @@
 #include "ui/kit/Pill.h"
 #include "ui/kit/Sparkline.h"
 #include "ui/pages/ContentView.h"
-#include "ui/pages/overview/BusiestList.h"
+#include "ui/pages/apps/AppTable.h"
 #include "ui/pages/overview/HeartbeatView.h"
 #include "ui/pages/overview/HeroCard.h"
 #include "ui/pages/overview/MetricCard.h"
@@ -389,8 +389,8 @@ TEST(OverviewPage, UpdatesInPlaceAndRebuildsCardsOnlyWhenAReadingComesOrGoes) {
     EXPECT_EQ(page.hero()->shownStats(), (std::vector<std::pair<QString, QString>>{
                                              {"CPU", "30%"}, {"MEMORY", "25%"}, {"UP", "12d"}}));
     EXPECT_EQ(page.tiles()[2]->accessibleDescription(), "Xcode \u00b7 95%");
-    ASSERT_EQ(page.busiest()->rows().size(), 2u);
-    EXPECT_EQ(page.busiest()->rows()[0]->nameView()->text(), "Xcode");
+    ASSERT_EQ(page.busiest()->lines().size(), 2u);
+    EXPECT_EQ(page.busiest()->lines()[0].cells[0], "Xcode");
 
     s.cpu.user = 0.9;
     s.memory.pressureLevel = 2;
@@ -484,12 +484,14 @@ TEST(OverviewPage, StartsOneDevCleanupScanPerRunAndShowsWhatItFound) {
     EXPECT_EQ(third->tiles()[1]->accessibleDescription(), "1.5 KB found");
 }
 
-TEST(OverviewPage, BusiestListsTheTopSixByProcessorWithHighFiguresInOrange) {
+TEST(OverviewPage, BusiestListsTheTopSixByProcessorInTheCompactAppTable) {
     PageRig rig;
     OverviewView page(rig.env(), fixedSources());
     page.resize(1000, 1000);
-    EXPECT_TRUE(page.busiest()->rows().empty());
-    EXPECT_TRUE(page.busiest()->emptyView()->isVisibleTo(&page));
+    AppTable* table = page.busiest();
+    EXPECT_TRUE(table->compact());
+    EXPECT_TRUE(table->lines().empty());
+    EXPECT_FALSE(table->emptyTextRect().isEmpty()) << "\"Nothing matches.\" stands alone";
 
     Snapshot s = figures(0.5, 0.1);
     for (int i = 0; i < 8; ++i)
@@ -503,28 +505,23 @@ TEST(OverviewPage, BusiestListsTheTopSixByProcessorWithHighFiguresInOrange) {
     page.setAttribute(Qt::WA_DontShowOnScreen);
     page.show();
 
-    const auto rows = page.busiest()->rows();
-    ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[0]->nameView()->text(), "app7");
-    EXPECT_EQ(rows[1]->nameView()->text(), "app6");
-    EXPECT_EQ(rows[2]->nameView()->text(), "R&D <b>tools</b>") << "names are shown as they are";
-    EXPECT_EQ(rows[5]->nameView()->text(), "app2");
-    EXPECT_EQ(rows[0]->cpuView()->text(), "80%");
-    EXPECT_EQ(rows[0]->memoryView()->text(), "4.0 GB");
-    const QColor orange = systemColor(SystemColor::orange, appearanceOf(rows[0]->palette()));
-    EXPECT_EQ(rows[0]->cpuView()->textColor(), orange);
-    EXPECT_EQ(rows[0]->memoryView()->textColor(), orange);
-    EXPECT_TRUE(rows[0]->busyPill()->isVisibleTo(rows[0]));
-    EXPECT_NE(rows[1]->cpuView()->textColor(), orange);
-    EXPECT_NE(rows[1]->memoryView()->textColor(), orange);
-    EXPECT_FALSE(rows[1]->busyPill()->isVisibleTo(rows[1]));
-    EXPECT_FALSE(page.busiest()->emptyView()->isVisibleTo(&page));
+    EXPECT_EQ(table->headerTexts(), (QStringList{"APP", "CPU", "MEMORY"}));
+    const auto& lines = table->lines();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0].cells, (QStringList{"app7", "80%", "4.0 GB"}));
+    EXPECT_EQ(lines[1].cells[0], "app6");
+    EXPECT_EQ(lines[2].cells[0], "R&D <b>tools</b>") << "names are shown as they are";
+    EXPECT_EQ(lines[5].cells[0], "app2");
+    EXPECT_EQ(lines[0].warm, (std::vector<bool>{true, true}));
+    EXPECT_EQ(lines[1].warm, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(table->busyPillRect(0).isEmpty());
+    EXPECT_TRUE(table->busyPillRect(1).isEmpty());
+    EXPECT_TRUE(table->emptyTextRect().isEmpty());
 
     s.apps.clear();
     rig.monitor().setSnapshot(s);
-    EXPECT_TRUE(page.busiest()->rows().empty());
-    EXPECT_TRUE(page.busiest()->emptyView()->isVisibleTo(&page));
-    EXPECT_EQ(page.busiest()->emptyView()->text(), "Nothing matches.");
+    EXPECT_TRUE(table->lines().empty());
+    EXPECT_FALSE(table->emptyTextRect().isEmpty());
 }
 
 TEST(OverviewPage, HeroIsARoundedDarkCardWithTheLineOnItsRight) {

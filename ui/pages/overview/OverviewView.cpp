@@ -9,7 +9,7 @@
 #include "ui/kit/ActionTile.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
-#include "ui/pages/overview/BusiestList.h"
+#include "ui/pages/apps/AppTable.h"
 #include "ui/pages/overview/HeartbeatView.h"
 #include "ui/pages/overview/HeroCard.h"
 #include "ui/pages/overview/MetricGrid.h"
@@ -87,7 +87,7 @@ OverviewView::OverviewView(const PageEnvironment& env, Sources sources, QWidget*
 
     panel_ = new vellicor::Panel(QStringLiteral("Busiest right now"), QStringLiteral("flame.fill"),
                                  tint(SidebarItem::apps), std::nullopt, page);
-    busiest_ = new BusiestList;
+    busiest_ = new AppTable(env_, /*compact=*/true);
     panel_->addContent(busiest_);
     column->addWidget(panel_);
     column->addStretch(1);

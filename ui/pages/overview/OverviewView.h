@@ -23,7 +23,7 @@
 namespace vellicor {
 
 class ActionTile;
-class BusiestList;
+class AppTable;
 class CleanupScanner;
 class HeroCard;
 class MetricGrid;
@@ -53,7 +53,7 @@ public:
     const std::array<ActionTile*, 4>& tiles() const { return tiles_; }
     MetricGrid* grid() const { return grid_; }
     vellicor::Panel* busiestPanel() const { return panel_; }
-    BusiestList* busiest() const { return busiest_; }
+    AppTable* busiest() const { return busiest_; }
 
     static constexpr int margin = 16;
     static constexpr int spacing = 12;
@@ -77,8 +77,8 @@ private:
     std::array<ActionTile*, 4> tiles_{};
     MetricGrid* grid_;
     vellicor::Panel* panel_;
-    // The busiest apps; the apps table's compact form takes its place once it is built.
-    BusiestList* busiest_;
+    // The busiest apps, in the apps table's compact form.
+    AppTable* busiest_;
 };
 
 } // namespace vellicor
