@@ -44,21 +44,32 @@ pid=$!
 window() { xdotool search --onlyvisible --classname '^vellicor$' 2>/dev/null |
     while read -r w; do [[ $(title "$w") == "$1" ]] && { echo "$w"; break; }; done || true; }
 title() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
-# Waits up to 5 seconds for a window titled $1 and prints it.
+# Waits up to 10 seconds for a window titled $1 and prints it (a loaded machine is slow).
 await() {
     local w=
-    for _ in $(seq 100); do w=$(window "$1"); [[ -n $w ]] && { echo "$w"; return 0; }; sleep 0.05; done
+    for _ in $(seq 200); do w=$(window "$1"); [[ -n $w ]] && { echo "$w"; return 0; }; sleep 0.05; done
     cat "$tmp/out" >&2
     fail "no window titled \"$1\""
 }
 gone() {
-    for _ in $(seq 100); do [[ -z $(window "$1") ]] && return 0; sleep 0.05; done
+    for _ in $(seq 200); do [[ -z $(window "$1") ]] && return 0; sleep 0.05; done
     fail "the window \"$1\" is still on screen"
 }
 size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
-# Waits up to 3 seconds for the jq test $1 to hold of the settings file.
+# Waits until window $1 has kept its place and size for a few polls: a window placed over
+# another may move once more after it is mapped, and a click aimed before that goes astray.
+settle() {
+    local last= now= same=0
+    for _ in $(seq 100); do
+        now=$(xwininfo -id "$1" | awk '/Absolute upper-left [XY]:|Width:|Height:/ {printf "%s ", $NF}')
+        if [[ $now == "$last" ]]; then ((++same >= 3)) && return 0; else same=0; fi
+        last=$now
+        sleep 0.1
+    done
+}
+# Waits up to 10 seconds for the jq test $1 to hold of the settings file.
 saved() {
-    for _ in $(seq 60); do jq -e "$1" "$settings" >/dev/null 2>&1 && return 0; sleep 0.05; done
+    for _ in $(seq 200); do jq -e "$1" "$settings" >/dev/null 2>&1 && return 0; sleep 0.05; done
     fail "the settings do not hold $1: $(cat "$settings")"
 }
 shot() {
@@ -70,6 +81,7 @@ shot() {
 
 main=$(await "Overview — Vellicor")
 sheet=$(await "Vellicor")
+settle "$sheet"
 [[ $(size "$sheet") == 540x* ]] || fail "the first-run sheet is $(size "$sheet"), not 540 wide"
 shot "$sheet" onboarding
 # With no window manager the keyboard and clicks go to the window under the pointer. The GPU
