@@ -47,7 +47,10 @@ mkdir -p "$tmp/config/Vellicor"
 # Onboarding done and no update check: neither is what this checks.
 printf '{"theme": "%s", "onboarded": true, "autoCheckUpdates": false, "menuMetrics": ["%s"]}\n' "$theme" \
     "$(IFS=,; echo "${metrics[*]}" | sed 's/,/", "/g')" >"$tmp/config/Vellicor/settings.json"
-XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data "$app" </dev/null >"$tmp/out" 2>&1 &
+# A home and runtime folder of its own: another instance elsewhere must not answer for it.
+mkdir -p "$tmp/home" && mkdir -m 700 "$tmp/run"
+HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache \
+    XDG_RUNTIME_DIR=$tmp/run "$app" </dev/null >"$tmp/out" 2>&1 &
 pid=$!
 
 # The app's icons: windows named "Vellicor" inside trayer's panel, left to right, as
