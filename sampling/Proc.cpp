@@ -169,12 +169,7 @@ std::optional<std::vector<std::string>> Proc::arguments(std::int32_t pid, Proces
 std::optional<Proc::Usage> Proc::usage(std::int32_t pid, ProcessSource& source) {
     auto c = source.counters(pid);
     if (!c) return std::nullopt;
-    return Usage{c->cpuNanos * timebaseRatio(),
-                 c->footprint,
-                 c->peakFootprint,
-                 c->diskRead,
-                 c->diskWrite,
-                 c->energy};
+    return Usage{c->cpuNanos, c->footprint, c->peakFootprint, c->diskRead, c->diskWrite, c->energy};
 }
 
 std::optional<Proc::BSD> Proc::bsdInfo(std::int32_t pid, ProcessSource& source) {

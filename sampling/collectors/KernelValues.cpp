@@ -9,8 +9,4 @@ std::string stringFromCBuffer(std::string_view bytes) {
     return sanitizeUtf8(end == std::string_view::npos ? bytes : bytes.substr(0, end));
 }
 
-double timebaseRatio() {
-    return 1.0;
-}
-
 } // namespace vellicor

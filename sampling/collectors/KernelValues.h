@@ -12,8 +12,4 @@ namespace vellicor {
 // invalid sequence replaced by U+FFFD.
 std::string stringFromCBuffer(std::string_view bytes);
 
-// The factor from the kernel's time units to nanoseconds. Linux clocks and the processor times
-// the app reads are already in nanoseconds: 1.
-double timebaseRatio();
-
 } // namespace vellicor

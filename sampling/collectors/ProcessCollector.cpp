@@ -52,7 +52,7 @@ ProcessCollector::Sample ProcessCollector::sample() {
     std::uint64_t now = source_.clockNanos();
     double elapsed = 0;
     if (previousTime_ != 0 && now > previousTime_)
-        elapsed = static_cast<double>(now - previousTime_) * timebaseRatio();
+        elapsed = static_cast<double>(now - previousTime_);
     previousTime_ = now;
     const double seconds = elapsed / 1'000'000'000.0;
     const std::uint64_t current = generation_;
@@ -145,9 +145,9 @@ ProcessCollector::Sample ProcessCollector::sample() {
             }
             memory = c->footprint;
             threads = wantThreads ? c->threads : 0;
-            double cpuNanos = c->cpuNanos * timebaseRatio();
+            const double cpuNanos = c->cpuNanos;
             if (elapsed > 0 && same) {
-                cpu = (cpuNanos - p.cpuNanos * timebaseRatio()) / elapsed * 100;
+                cpu = (cpuNanos - p.cpuNanos) / elapsed * 100;
                 if (!(cpu >= 0)) cpu = 0; // negative or not a number
                 // The increase, less what ended children brought in.
                 auto own = [](std::uint64_t now, std::uint64_t before, std::uint64_t reaped) {

@@ -55,7 +55,7 @@ std::optional<ProcessDetails> readProcessDetails(std::int32_t pid, const ProbeCo
     d.started = bsd->started;
     // One read gives the counters and the thread count.
     if (auto counters = context.processes.counters(pid)) {
-        d.cpuTime = counters->cpuNanos * timebaseRatio() / 1e9;
+        d.cpuTime = counters->cpuNanos / 1e9;
         d.memory = counters->footprint;
         d.peakMemory = counters->peakFootprint;
         d.threads = counters->threads;

@@ -20,5 +20,4 @@ TEST(KernelValues, StringFromCBufferTable) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(stringFromCBuffer(c.bytes), c.text);
-    EXPECT_EQ(timebaseRatio(), 1.0);
 }
