@@ -217,11 +217,11 @@ std::optional<UnitCgroup> unitCgroup(std::string_view text) {
     auto unitIn = [](std::string_view path) -> std::optional<UnitCgroup> {
         std::optional<UnitCgroup> innermost;
         std::vector<std::string> sliceIds;
-        size_t at = 0;
-        while (at < path.size()) {
-            size_t end = path.find('/', at + 1);
+        size_t from = 0;
+        while (from < path.size()) {
+            size_t end = path.find('/', from + 1);
             if (end == std::string_view::npos) end = path.size();
-            std::string_view name = path.substr(at + 1, end - at - 1);
+            std::string_view name = path.substr(from + 1, end - from - 1);
             // The outermost app unit: sub-groups a unit makes for itself stay in it.
             if (isDesktopUnit(name))
                 return UnitCgroup{std::string(path.substr(0, end)), ProcessUnit::Kind::app, true,
@@ -234,7 +234,7 @@ std::optional<UnitCgroup> unitCgroup(std::string_view text) {
                                                                       : ProcessUnit::Kind::scope;
                 innermost = UnitCgroup{std::string(path.substr(0, end)), kind, true, sliceIds};
             }
-            at = end;
+            from = end;
         }
         return innermost;
     };

@@ -47,10 +47,10 @@ std::optional<std::string> OnDeviceAI::availabilityMessage() const {
     return "Apple Intelligence isn't available right now.";
 }
 
-std::string OnDeviceAI::explain(std::string_view instructions, const std::string& prompt) const {
+std::string OnDeviceAI::explain(std::string_view guidance, const std::string& prompt) const {
     if (!isAvailable())
         throw AIError(availabilityMessage().value_or("Apple Intelligence isn't available."));
-    const std::string answer = model_.respond(std::string(instructions), prompt);
+    const std::string answer = model_.respond(std::string(guidance), prompt);
     // Trimmed as text, so that Unicode spaces at the ends go too.
     return QString::fromStdString(answer).trimmed().toStdString();
 }

@@ -50,7 +50,7 @@ public:
     // The model's answer without white space and line breaks at either end. Blocks while the
     // model writes: called off the main thread. Throws AIError when the model cannot be used,
     // and passes on the model's own errors.
-    std::string explain(std::string_view instructions, const std::string& prompt) const;
+    std::string explain(std::string_view guidance, const std::string& prompt) const;
 
     // Where explanations are written: one at a time is plenty.
     QThreadPool& pool() { return pool_; }

@@ -150,9 +150,9 @@ ProcessCollector::Sample ProcessCollector::sample() {
                 cpu = (cpuNanos - p.cpuNanos) / elapsed * 100;
                 if (!(cpu >= 0)) cpu = 0; // negative or not a number
                 // The increase, less what ended children brought in.
-                auto own = [](std::uint64_t now, std::uint64_t before, std::uint64_t reaped) {
-                    if (now < before) return 0.0;
-                    std::uint64_t gained = now - before;
+                auto own = [](std::uint64_t after, std::uint64_t before, std::uint64_t reaped) {
+                    if (after < before) return 0.0;
+                    std::uint64_t gained = after - before;
                     return static_cast<double>(gained > reaped ? gained - reaped : 0);
                 };
                 diskReadRate = own(c->diskRead, p.diskRead, known.reapedRead) / seconds;

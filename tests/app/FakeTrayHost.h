@@ -12,8 +12,8 @@ namespace vellicor::test {
 
 class FakeTrayItem : public TrayItem {
 public:
-    FakeTrayItem(QString name, std::function<void()> activated, std::vector<FakeTrayItem*>& live)
-        : name(std::move(name)), activated_(std::move(activated)), live_(live) {
+    FakeTrayItem(QString title, std::function<void()> activated, std::vector<FakeTrayItem*>& live)
+        : name(std::move(title)), activated_(std::move(activated)), live_(live) {
         live_.push_back(this);
     }
     ~FakeTrayItem() override { std::erase(live_, this); }

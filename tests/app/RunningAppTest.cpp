@@ -172,12 +172,10 @@ TEST_F(RunningApp, StartRemovesTheTemporaryFilesOfKilledRewritesAndNothingElse) 
                                   shared / "History" / "2026-03-11.json.tmp-42",
                                   shared / "AppHistory" / "2026-03-11.jsonl.tmp-7",
                                   settings / "settings.json.tmp-2718281828"};
-    const fs::path others[] = {shared / "notes.txt", shared / "History" / "2026-03-11.json.bak",
-                               shared / "AppHistory" / "draft.tmp-x",
-                               settings / "settings.json.bad"};
+    const fs::path kept[] = {shared / "notes.txt", shared / "History" / "2026-03-11.json.bak",
+                             shared / "AppHistory" / "draft.tmp-x", settings / "settings.json.bad"};
     const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-    for (const auto& list :
-         {std::span<const fs::path>(leftovers), std::span<const fs::path>(others)})
+    for (const auto& list : {std::span<const fs::path>(leftovers), std::span<const fs::path>(kept)})
         for (const auto& path : list) {
             fs::create_directories(path.parent_path());
             ASSERT_TRUE(writeFileAtomically(path, "{"));
@@ -188,7 +186,7 @@ TEST_F(RunningApp, StartRemovesTheTemporaryFilesOfKilledRewritesAndNothingElse) 
     ASSERT_TRUE(waitForSnapshot(10s, [](const SharedSnapshot&) { return true; }));
     for (const auto& path : leftovers)
         EXPECT_FALSE(fs::exists(path)) << path;
-    for (const auto& path : others)
+    for (const auto& path : kept)
         EXPECT_TRUE(fs::exists(path)) << path;
 }
 

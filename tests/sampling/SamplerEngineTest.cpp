@@ -48,11 +48,11 @@ struct Rig {
         c.makeSensors = [this] {
             ++sensorsMade;
             madeOnQueue = engine->queue().isCurrent();
-            auto source = std::make_unique<FakeSensorSource>();
-            source->readings.temperatures = {
+            auto readings = std::make_unique<FakeSensorSource>();
+            readings->readings.temperatures = {
                 {"hwmon0/temp2", TemperatureGroup::cpuCore, "Core 0", 0, 50}};
-            sensors = source.get();
-            return std::make_unique<SensorCollector>(nullptr, std::move(source),
+            sensors = readings.get();
+            return std::make_unique<SensorCollector>(nullptr, std::move(readings),
                                                      std::make_unique<FakeThermalState>());
         };
         c.processes = std::make_unique<ProcessCollector>(source, apps, 501, 900);

@@ -56,11 +56,11 @@ QString shortTime(Time t, bool withSeconds) {
     QLocale locale;
     QString format = locale.timeFormat(QLocale::ShortFormat);
     const qsizetype minutes = format.indexOf(QLatin1String("mm"));
-    const qsizetype seconds = format.indexOf(QLatin1String("ss"));
-    if (withSeconds && seconds < 0 && minutes >= 0) {
+    const qsizetype secondsAt = format.indexOf(QLatin1String("ss"));
+    if (withSeconds && secondsAt < 0 && minutes >= 0) {
         format.insert(minutes + 2, QStringLiteral(":ss"));
-    } else if (!withSeconds && seconds > 0) {
-        format.remove(seconds - 1, 3); // the separator before the seconds too
+    } else if (!withSeconds && secondsAt > 0) {
+        format.remove(secondsAt - 1, 3); // the separator before the seconds too
     }
     return locale.toString(localTime(t).time(), format);
 }

@@ -215,10 +215,11 @@ void RailRow::paintEvent(QPaintEvent*) {
         const QFont font = badgeFont();
         painter.setFont(font);
         const QColor colour = mix(secondaryColor(pal), withOpacity(white, 0.85), sel);
-        const QRectF box = badgeRect();
+        const QRectF badgeBox = badgeRect();
         if (roll_ >= 1) {
             painter.setPen(colour);
-            painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, *badge_);
+            painter.drawText(badgeBox, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                             *badge_);
         } else {
             // Character by character from the trailing end: one that stays is drawn once; one
             // that changes leaves upwards and fades while its successor rises from below.

@@ -89,16 +89,16 @@ TEST(ProcessTable, CellsOfOwnOtherAndRootProcesses) {
     EXPECT_TRUE(model.index(3, 0).data(ProcessTableModel::rootRole).toBool());
     // The app running as root sees root's CPU.
     rig.table->setCurrentUser(0);
-    EXPECT_EQ(model.cellText(3, ProcessTableModel::cpu), "3.0%");
-    EXPECT_EQ(model.cellText(0, ProcessTableModel::cpu), "—");
+    EXPECT_EQ(model.cellText(3, ProcessTableModel::cpuColumn), "3.0%");
+    EXPECT_EQ(model.cellText(0, ProcessTableModel::cpuColumn), "—");
 
     // Column widths as laid down; the process column takes the rest.
     const QHeaderView* header = rig.table->horizontalHeader();
-    EXPECT_EQ(header->sectionSize(ProcessTableModel::pid), 60);
-    EXPECT_EQ(header->sectionSize(ProcessTableModel::cpu), 70);
-    EXPECT_EQ(header->sectionSize(ProcessTableModel::memory), 90);
-    EXPECT_EQ(header->sectionSize(ProcessTableModel::threads), 60);
-    EXPECT_EQ(header->sectionSize(ProcessTableModel::parent), 60);
+    EXPECT_EQ(header->sectionSize(ProcessTableModel::pidColumn), 60);
+    EXPECT_EQ(header->sectionSize(ProcessTableModel::cpuColumn), 70);
+    EXPECT_EQ(header->sectionSize(ProcessTableModel::memoryColumn), 90);
+    EXPECT_EQ(header->sectionSize(ProcessTableModel::threadsColumn), 60);
+    EXPECT_EQ(header->sectionSize(ProcessTableModel::parentColumn), 60);
     EXPECT_GE(rig.table->minimumHeight(), 520);
 
     // The root pill: a row named like another draws more after its name.
@@ -135,7 +135,7 @@ TEST(ProcessTable, SelectionFollowsItsProcessAcrossSamples) {
     processes[3].memory = 1;
     rig.table->setProcesses(processes);
     EXPECT_EQ(rig.table->selection(), 101);
-    EXPECT_EQ(model.cellText(1, ProcessTableModel::cpu), "99%");
+    EXPECT_EQ(model.cellText(1, ProcessTableModel::cpuColumn), "99%");
     auto runs = [&] {
         std::vector<std::pair<int, int>> rows;
         for (const auto& signal : changed)

@@ -48,8 +48,9 @@ public:
             painter->fillRect(option.rect, pal.color(group, QPalette::AlternateBase));
 
         QColor colour = pal.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
-        if (!selected && index.column() == ProcessTableModel::parent) colour = secondaryColor(pal);
-        const bool root = index.column() == ProcessTableModel::process &&
+        if (!selected && index.column() == ProcessTableModel::parentColumn)
+            colour = secondaryColor(pal);
+        const bool root = index.column() == ProcessTableModel::processColumn &&
                           index.data(ProcessTableModel::rootRole).toBool();
         const QPixmap pill =
             root ? pillImage(QStringLiteral("root"), selected ? colour : secondaryColor(pal),
@@ -142,12 +143,12 @@ ProcessTable::ProcessTable(AppState& state, Monitor& monitor, QWidget* parent)
     auto* columns = new ColumnHeader(this);
     setHorizontalHeader(columns);
     columns->setMinimumSectionSize(40);
-    columns->setSectionResizeMode(ProcessTableModel::process, QHeaderView::Stretch);
-    const std::pair<int, int> widths[] = {{ProcessTableModel::pid, pidWidth},
-                                          {ProcessTableModel::cpu, cpuWidth},
-                                          {ProcessTableModel::memory, memoryWidth},
-                                          {ProcessTableModel::threads, threadsWidth},
-                                          {ProcessTableModel::parent, parentWidth}};
+    columns->setSectionResizeMode(ProcessTableModel::processColumn, QHeaderView::Stretch);
+    const std::pair<int, int> widths[] = {{ProcessTableModel::pidColumn, pidWidth},
+                                          {ProcessTableModel::cpuColumn, cpuWidth},
+                                          {ProcessTableModel::memoryColumn, memoryWidth},
+                                          {ProcessTableModel::threadsColumn, threadsWidth},
+                                          {ProcessTableModel::parentColumn, parentWidth}};
     for (auto [column, width] : widths) {
         columns->setSectionResizeMode(column, QHeaderView::Fixed);
         columns->resizeSection(column, width);

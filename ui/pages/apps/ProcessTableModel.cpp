@@ -56,25 +56,25 @@ void ProcessTableModel::setCurrentUser(std::uint32_t uid) {
     if (uid == currentUser_) return;
     currentUser_ = uid;
     if (!processes_.empty())
-        emit dataChanged(index(0, cpu), index(int(processes_.size()) - 1, cpu));
+        emit dataChanged(index(0, cpuColumn), index(int(processes_.size()) - 1, cpuColumn));
 }
 
 QString ProcessTableModel::cellText(int row, int column) const {
     if (row < 0 || std::size_t(row) >= processes_.size()) return {};
     const ProcessUsage& p = processes_[std::size_t(row)];
     switch (column) {
-    case process:
+    case processColumn:
         return QString::fromStdString(p.name);
-    case pid:
+    case pidColumn:
         return QString::number(p.pid);
-    case cpu:
+    case cpuColumn:
         // Only the user's own processes: other users' figures are not the user's to act on.
         return p.uid == currentUser_ ? QString::fromStdString(formatPercent(p.cpu)) : dash;
-    case memory:
+    case memoryColumn:
         return p.memory ? QString::fromStdString(formatBytes(double(p.memory))) : dash;
-    case threads:
+    case threadsColumn:
         return p.threads >= 1 ? QString::number(p.threads) : dash;
-    case parent:
+    case parentColumn:
         return QString::number(p.ppid);
     default:
         return {};

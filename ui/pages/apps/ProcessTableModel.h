@@ -19,7 +19,15 @@ namespace vellicor {
 class ProcessTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { process, pid, cpu, memory, threads, parent, columns };
+    enum Column {
+        processColumn,
+        pidColumn,
+        cpuColumn,
+        memoryColumn,
+        threadsColumn,
+        parentColumn,
+        columns
+    };
     // True for a process of user 0, which shows a "root" pill after its name.
     static constexpr int rootRole = Qt::UserRole + 1;
 

@@ -17,20 +17,20 @@ MetricGrid::MetricGrid(QWidget* parent) : QWidget(parent) {
     setSizePolicy(policy);
 }
 
-void MetricGrid::setCards(const std::vector<MetricCardData>& data) {
-    bool same = data.size() == cards_.size();
-    for (std::size_t i = 0; same && i < data.size(); ++i)
-        same = cards_[i]->data().metric == data[i].metric;
+void MetricGrid::setCards(const std::vector<MetricCardData>& cardData) {
+    bool same = cardData.size() == cards_.size();
+    for (std::size_t i = 0; same && i < cardData.size(); ++i)
+        same = cards_[i]->data().metric == cardData[i].metric;
     if (same) {
-        for (std::size_t i = 0; i < data.size(); ++i)
-            cards_[i]->setData(data[i]);
+        for (std::size_t i = 0; i < cardData.size(); ++i)
+            cards_[i]->setData(cardData[i]);
         return;
     }
     // Another set of metrics: the cards are made again in the new order.
     for (MetricCard* card : cards_)
         delete card;
     cards_.clear();
-    for (const MetricCardData& d : data) {
+    for (const MetricCardData& d : cardData) {
         auto* card = new MetricCard(d, this);
         connect(card, &QAbstractButton::clicked, this,
                 [this, card] { emit opened(card->data().target); });

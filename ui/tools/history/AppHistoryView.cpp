@@ -137,9 +137,9 @@ void fadeIn(QWidget* widget) {
 // figure, and a chevron; tinted while its detail is open.
 class AppHistoryView::RankedRow : public HoverRow {
 public:
-    RankedRow(const AppTotals& app, double fraction, const QString& value, bool selected,
+    RankedRow(const AppTotals& app, double share, const QString& shown, bool selected,
               std::function<void()> action, QWidget* parent)
-        : HoverRow(std::move(action), parent), id(app.id), fraction(fraction), value(value),
+        : HoverRow(std::move(action), parent), id(app.id), fraction(share), value(shown),
           selected_(selected) {
         QHBoxLayout* row = contentLayout();
         row->setSpacing(10);
@@ -225,12 +225,12 @@ void AppHistoryView::loadAppHistory() {
                                       std::chrono::duration<double>(historyRangeSeconds(range_)));
     runInBackground(
         pool_, this, [loader = loader_, since] { return loader(since); },
-        [this, generation](AppHistoryData data) {
+        [this, generation](AppHistoryData loaded) {
             // A load for a range that is no longer chosen: its lists are not this range's.
             if (generation != generation_) return;
-            buckets_ = std::move(data.buckets);
-            totals_ = std::move(data.totals);
-            leaks_ = std::move(data.leaks);
+            buckets_ = std::move(loaded.buckets);
+            totals_ = std::move(loaded.totals);
+            leaks_ = std::move(loaded.leaks);
             loading_ = false;
             rebuild();
         });
