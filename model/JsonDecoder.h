@@ -110,19 +110,29 @@ inline JsonNumber readNumber(JsonValue& v) {
 
 // simdjson 3.0 misreads a number that begins "0." when more than 19 digits follow the zeros
 // after the point: the digits overflow the integer it gathers them in, unnoticed, and
-// 0.52238229766482303241191 reads as 0.000154... Such a number is read by std::from_chars
-// instead, after a check of JSON's form (from_chars also takes "0.", "00.5" or "0.5e"). Every
-// other number is left to simdjson, which reads it right and, here, faster than from_chars.
-inline bool misreadBySimdjson(std::string_view token) {
-    const std::size_t sign = !token.empty() && token[0] == '-';
-    return token.size() > sign + 1 && token[sign] == '0' && token[sign + 1] == '.';
+// 0.52238229766482303241191 reads as 0.000154... A token that may be such a number (it runs
+// on to the next comma or bracket, so it can only be longer) is read by std::from_chars
+// instead, after a check of JSON's form (from_chars also takes "0.", "0.5e" or "0.5x"). Every
+// other number, the "0.0" the writer puts for no energy among them, is left to simdjson,
+// which reads it right and, here, faster than from_chars. Gives the token of a number that
+// may be misread, none for any other.
+inline std::optional<std::string_view> misreadBySimdjson(JsonValue& v) {
+    // The first two bytes are readable: a number lies in an object or array, which a bracket
+    // closes, and padding follows the text.
+    const char* text = v.raw_json_token().data();
+    text += *text == '-';
+    if (text[0] != '0' || text[1] != '.') return std::nullopt;
+    const std::string_view token = v.raw_json_token();
+    const std::size_t sign = token[0] == '-';
+    if (token.size() <= sign + 2 + 19) return std::nullopt;
+    return token;
 }
 
 inline bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A number whose token misreadBySimdjson; text that is not a number, and one below the
+// A number whose token misreadBySimdjson gave; text that is not a number, and one below the
 // smallest double, are still left to simdjson (which refuses the one and reads the other as 0).
 inline JsonNumber readFraction(JsonValue& v, std::string_view token) {
     const char* const first = token.data();
@@ -140,8 +150,7 @@ inline JsonNumber readFraction(JsonValue& v, std::string_view token) {
 
 inline JsonNumber numberOf(JsonValue& v, std::string_view notNumber) {
     if (typeOf(v) != od::json_type::number) fail(notNumber);
-    const std::string_view token = v.raw_json_token();
-    if (misreadBySimdjson(token)) return readFraction(v, token);
+    if (const auto token = misreadBySimdjson(v)) return readFraction(v, *token);
     return readNumber(v);
 }
 
@@ -149,9 +158,8 @@ inline JsonNumber numberOf(JsonValue& v, std::string_view notNumber) {
 // fraction or exponent is read as a 64-bit integer first.
 inline double doubleOf(JsonValue& v, std::string_view notNumber) {
     if (typeOf(v) != od::json_type::number) fail(notNumber);
-    const std::string_view token = v.raw_json_token();
-    if (misreadBySimdjson(token)) return readFraction(v, token).d;
-    const char* text = token.data();
+    if (const auto token = misreadBySimdjson(v)) return readFraction(v, *token).d;
+    const char* text = v.raw_json_token().data();
     double d = 0;
     if (v.get_double().get(d)) return readNumber(v).asDouble();
     // Read straight as a double, a whole number differs only at 0 (-0 is the integer 0) and
