@@ -108,8 +108,49 @@ inline JsonNumber readNumber(JsonValue& v) {
     return n;
 }
 
+// simdjson 3.0 misreads a number that begins "0." when more than 19 digits follow the zeros
+// after the point: the digits overflow the integer it gathers them in, unnoticed, and
+// 0.52238229766482303241191 reads as 0.000154... A token that may be such a number (it runs
+// on to the next comma or bracket, so it can only be longer) is read by std::from_chars
+// instead, after a check of JSON's form (from_chars also takes "0.", "0.5e" or "0.5x"). Every
+// other number, the "0.0" the writer puts for no energy among them, is left to simdjson,
+// which reads it right and, here, faster than from_chars. Gives the token of a number that
+// may be misread, none for any other.
+inline std::optional<std::string_view> misreadBySimdjson(JsonValue& v) {
+    // The first two bytes are readable: a number lies in an object or array, which a bracket
+    // closes, and padding follows the text.
+    const char* text = v.raw_json_token().data();
+    text += *text == '-';
+    if (text[0] != '0' || text[1] != '.') return std::nullopt;
+    const std::string_view token = v.raw_json_token();
+    const std::size_t sign = token[0] == '-';
+    if (token.size() <= sign + 2 + 19) return std::nullopt;
+    return token;
+}
+
+inline bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A number whose token misreadBySimdjson gave; text that is not a number, and one below the
+// smallest double, are still left to simdjson (which refuses the one and reads the other as 0).
+inline JsonNumber readFraction(JsonValue& v, std::string_view token) {
+    const char* const first = token.data();
+    const char* const last = first + token.size();
+    const char* const point = first + (*first == '-') + 1;
+    JsonNumber n{od::number_type::floating_point_number, {}};
+    if (point + 1 == last || !isDigit(point[1])) return readNumber(v);
+    const auto read = std::from_chars(first, last, n.d);
+    // The token runs up to the next comma or bracket: the number, then white space alone.
+    const bool ends = read.ptr == last || *read.ptr == ' ' || *read.ptr == '\t' ||
+                      *read.ptr == '\n' || *read.ptr == '\r';
+    if (read.ec != std::errc() || !ends) return readNumber(v);
+    return n;
+}
+
 inline JsonNumber numberOf(JsonValue& v, std::string_view notNumber) {
     if (typeOf(v) != od::json_type::number) fail(notNumber);
+    if (const auto token = misreadBySimdjson(v)) return readFraction(v, *token);
     return readNumber(v);
 }
 
@@ -117,6 +158,7 @@ inline JsonNumber numberOf(JsonValue& v, std::string_view notNumber) {
 // fraction or exponent is read as a 64-bit integer first.
 inline double doubleOf(JsonValue& v, std::string_view notNumber) {
     if (typeOf(v) != od::json_type::number) fail(notNumber);
+    if (const auto token = misreadBySimdjson(v)) return readFraction(v, *token).d;
     const char* text = v.raw_json_token().data();
     double d = 0;
     if (v.get_double().get(d)) return readNumber(v).asDouble();

@@ -56,6 +56,7 @@ AppBucketDecoder::~AppBucketDecoder() = default;
 void AppBucketDecoder::decode(const char* data, std::size_t size, std::size_t capacity,
                               std::vector<AppBucket>& buckets) {
     std::size_t at = 0;
+    std::size_t apps = 0;
     while (at < size) {
         const char* found = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
         const std::size_t end = found ? static_cast<std::size_t>(found - data) : size;
@@ -73,10 +74,15 @@ void AppBucketDecoder::decode(const char* data, std::size_t size, std::size_t ca
             room = parser_->tail.size();
         }
         AppBucket& bucket = buckets.emplace_back();
+        // The lines of a file hold about as many apps each: room for as many as the line
+        // before, or the list grows five times on its way to 15 apps, moving them each time.
+        bucket.a.reserve(apps);
         // A damaged line is skipped alone.
         if (!decodeJsonInto(parser_->parser, line, length, room, bucket,
                             DateForm::secondsSince1970))
             buckets.pop_back();
+        else
+            apps = bucket.a.size();
     }
 }
 

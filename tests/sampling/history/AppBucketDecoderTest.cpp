@@ -4,6 +4,7 @@
 #include "tests/sampling/history/HistorySupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 using namespace vellicor;
@@ -111,7 +112,8 @@ TEST(AppBucketDecoder, RefusesEveryLineThatIsNotJson) {
 }
 
 // Numbers read as a tree parser reads them: a whole number is an integer first, so -0 is 0,
-// and one beyond 64 bits is no number at all; a fraction of more than 19 digits is exact.
+// and one beyond 64 bits is no number at all; a fraction of more than 19 digits is exact; one
+// below the smallest double is 0, one beyond the largest no number.
 TEST(AppBucketDecoder, ReadsNumbersAsWrittenInTheText) {
     auto line = [](const std::string& c, const std::string& m) {
         return R"({"t":1,"d":60,"a":[{"id":"/a","n":"A","c":)" + c + R"(,"m":)" + m +
@@ -132,6 +134,12 @@ TEST(AppBucketDecoder, ReadsNumbersAsWrittenInTheText) {
         {"-9223372036854775808", "0", -9223372036854775808.0},
         {"-9223372036854775809", "0", std::nullopt},
         {"1e999", "0", std::nullopt},
+        {"1e-400", "0", 0.0},
+        {"-1e-400", "0", -0.0, true},
+        {"4.9e-324", "0", 4.9e-324},
+        {"0.52238229766482303241191", "0", 0.52238229766482303241191},
+        {"1.7976931348623157e308", "0", 1.7976931348623157e308},
+        {"1.7976931348623159e308", "0", std::nullopt},
         {"1", "18446744073709551615", 1},
         {"1", "18446744073709551616", std::nullopt},
         {"1", "1.8e19", 1},
@@ -149,6 +157,88 @@ TEST(AppBucketDecoder, ReadsNumbersAsWrittenInTheText) {
             EXPECT_EQ(std::signbit(bucket->a[0].c), c.negativeZero) << c.c;
         }
     }
+}
+
+// Random number texts, well formed or not, read as a tree parser reads them: to the same bits
+// in a float field, to the same whole number in an integer field, and refused where it refuses
+// them (or, in an integer field, where they are negative, not whole or beyond 64 bits).
+TEST(AppBucketDecoder, ReadsRandomNumbersAsATreeParserDoes) {
+    std::mt19937_64 rng(11);
+    auto digits = [&](std::size_t count, bool leadingZero) {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i)
+            out += static_cast<char>('0' + (i == 0 && !leadingZero ? 1 + rng() % 9 : rng() % 10));
+        return out;
+    };
+    auto number = [&] {
+        std::string text = rng() % 3 == 0 ? "-" : "";
+        switch (rng() % 8) {
+        case 0:
+            text += "0";
+            break;
+        case 1:
+            text += digits(1 + rng() % 3, true); // a leading zero now and then
+            break;
+        default:
+            text += digits(1 + rng() % 22, false);
+            break;
+        }
+        if (rng() % 3 != 0) text += "." + digits(rng() % 26, true);
+        if (rng() % 3 == 0) {
+            text += rng() % 2 ? "e" : "E";
+            const char* signs[] = {"", "+", "-"};
+            text += signs[rng() % 3];
+            text += std::to_string(rng() % 4 == 0 ? rng() % 400 : rng() % 30).substr(0, rng() % 4);
+        }
+        const char* odd[] = {"", "", "", "", "", "", "", "", "x", "+", ".", "e", "inf", "0x1"};
+        const std::string tail = odd[rng() % std::size(odd)];
+        if (!tail.empty() && rng() % 2) return tail + text;
+        return text + tail;
+    };
+    auto line = [](const std::string& c, const std::string& m) {
+        return R"({"t":1,"d":60,"a":[{"id":"/a","n":"A","c":)" + c + R"(,"m":)" + m +
+               R"(,"mx":0,"e":0,"r":0,"w":0,"x":0}]})";
+    };
+
+    simdjson::dom::parser tree;
+    AppBucketDecoder decoder;
+    int accepted = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const std::string text = number();
+        simdjson::dom::element element;
+        const bool parses = !tree.parse(text).get(element);
+        std::optional<double> asDouble;
+        std::optional<std::uint64_t> asWhole;
+        if (parses) {
+            if (element.is_int64()) {
+                const std::int64_t i = element.get_int64().value_unsafe();
+                asDouble = static_cast<double>(i);
+                if (i >= 0) asWhole = static_cast<std::uint64_t>(i);
+            } else if (element.is_uint64()) {
+                asDouble = static_cast<double>(element.get_uint64().value_unsafe());
+                asWhole = element.get_uint64().value_unsafe();
+            } else {
+                const double d = element.get_double().value_unsafe();
+                asDouble = d;
+                if (std::trunc(d) == d && d >= 0 && d < 18446744073709551616.0)
+                    asWhole = static_cast<std::uint64_t>(d);
+            }
+        }
+
+        const auto cpu = decoder.decodeLine(line(text, "0"));
+        ASSERT_EQ(cpu.has_value(), asDouble.has_value()) << text;
+        if (cpu) {
+            ++accepted;
+            const double read = cpu->a[0].c;
+            EXPECT_EQ(std::memcmp(&read, &*asDouble, sizeof read), 0) << text;
+        }
+        const auto memory = decoder.decodeLine(line("1", text));
+        ASSERT_EQ(memory.has_value(), asWhole.has_value()) << text;
+        if (memory) {
+            EXPECT_EQ(memory->a[0].m, *asWhole) << text;
+        }
+    }
+    EXPECT_GT(accepted, 8000);
 }
 
 // A month is read on several threads; each day's buckets stay in their file's place and order,
