@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 namespace vellicor {
 
@@ -31,15 +29,6 @@ std::string quietRate(double bytesPerSecond) {
 
 std::string temperatureText(const std::optional<double>& celsius) {
     return celsius ? formatFixed(*celsius, 0) + "\u00B0" : "\u2014";
-}
-
-std::string lowerCased(std::string_view text) {
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    u.toLower(icu::Locale::getRoot());
-    std::string out;
-    u.toUTF8String(out);
-    return out;
 }
 
 std::string abbreviateHome(std::string_view path, std::string_view home) {
@@ -162,7 +151,7 @@ std::string summaryText(const Snapshot& s, bool jsonApps) {
     if (sensors.cpuTemperature || !sensors.fans.empty()) {
         out += label("Thermal") + "CPU " + temperatureText(sensors.cpuTemperature) + "C  GPU " +
                temperatureText(sensors.gpuTemperature) + "C  " +
-               replacingControlCharacters(lowerCased(sensors.thermalState));
+               replacingControlCharacters(lowercased(sensors.thermalState));
         if (!sensors.fans.empty()) {
             out += "  fans ";
             for (size_t i = 0; i < sensors.fans.size(); ++i) {

@@ -1,13 +1,12 @@
 #include "model/Text.h"
 
+#include "model/IcuLibrary.h"
+
 #include <algorithm>
 #include <climits>
 #include <memory>
-#include <unicode/brkiter.h>
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
+#include <optional>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 namespace vellicor {
@@ -20,39 +19,140 @@ bool isAscii(std::string_view s) {
     return true;
 }
 
-icu::UnicodeString toUnicode(std::string_view s) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+int32_t length32(std::size_t n) {
+    return static_cast<int32_t>(std::min<std::size_t>(n, INT32_MAX));
 }
+
+// Runs an ICU call that writes UTF-16 into a buffer and returns the length it needs: once into
+// a buffer of the guessed size, and again when ICU asks for more. Absent when the call fails.
+template <class Write> std::optional<std::u16string> writtenByIcu(std::size_t guess, Write write) {
+    std::u16string out(guess, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = write(out.data(), length32(out.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        out.assign(static_cast<std::size_t>(length), u'\0');
+        status = U_ZERO_ERROR;
+        length = write(out.data(), length, &status);
+    }
+    if (U_FAILURE(status)) return std::nullopt;
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
+// UTF-8 text as ICU works on it, in UTF-16; each ill-formed sequence becomes U+FFFD, as in
+// ICU's own strings. UTF-16 never takes more units than UTF-8 takes bytes.
+std::u16string toUtf16(const IcuCommon& icu, std::string_view s) {
+    auto text = writtenByIcu(s.size(), [&](UChar* dest, int32_t capacity, UErrorCode* status) {
+        int32_t length = 0;
+        icu.strFromUTF8WithSub(dest, capacity, &length, s.data(), length32(s.size()), 0xFFFD,
+                               nullptr, status);
+        return length;
+    });
+    return text ? std::move(*text) : std::u16string();
+}
+
+std::string toUtf8(const IcuCommon& icu, std::u16string_view s) {
+    std::string out(s.size() * 3, '\0'); // at most three bytes for each UTF-16 unit
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    icu.strToUTF8WithSub(out.data(), length32(out.size()), &length, s.data(), length32(s.size()),
+                         0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) return std::string();
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
+// Full Unicode case folding, the same for every language.
+std::optional<std::u16string> folded(const IcuCommon& icu, std::u16string_view s) {
+    return writtenByIcu(s.size() + s.size() / 4 + 8,
+                        [&](UChar* dest, int32_t capacity, UErrorCode* status) {
+                            return icu.strFoldCase(dest, capacity, s.data(), length32(s.size()),
+                                                   U_FOLD_CASE_DEFAULT, status);
+                        });
+}
+
+std::string asciiLowercased(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+struct CollatorCloser {
+    void operator()(UCollator* c) const { icuI18n()->colClose(c); }
+};
+struct BreakIteratorCloser {
+    void operator()(UBreakIterator* b) const { icuCommon()->brkClose(b); }
+};
 
 // ICU collators and break iterators are not safe to share between threads; each thread that
 // sorts or counts keeps its own.
-icu::Collator* threadCollator() {
-    thread_local std::unique_ptr<icu::Collator> collator = [] {
+UCollator* threadCollator() {
+    thread_local std::unique_ptr<UCollator, CollatorCloser> collator{[]() -> UCollator* {
+        const IcuCommon* icu = icuCommon();
+        const IcuI18n* i18n = icuI18n();
+        if (!icu || !i18n) return nullptr;
         // Under the C or POSIX locale ICU picks en_US_POSIX, whose collation orders by code
-        // point (case first); the root collation is the neutral order such users expect.
-        icu::Locale locale = icu::Locale::getDefault();
-        if (std::string_view(locale.getVariant()) == "POSIX") locale = icu::Locale::getRoot();
+        // point (case first); the root collation (the empty name) is the neutral order such
+        // users expect.
+        const char* locale = icu->locGetDefault();
+        char variant[ULOC_FULLNAME_CAPACITY] = "";
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(locale, status));
+        icu->locGetVariant(locale, variant, sizeof variant, &status);
+        if (U_SUCCESS(status) && std::string_view(variant) == "POSIX") locale = "";
+        status = U_ZERO_ERROR;
+        UCollator* c = i18n->colOpen(locale, &status);
         if (U_FAILURE(status) || !c) {
+            if (c) i18n->colClose(c);
             status = U_ZERO_ERROR;
-            c.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+            c = i18n->colOpen("", &status);
+            if (U_FAILURE(status)) {
+                if (c) i18n->colClose(c);
+                return nullptr;
+            }
         }
-        if (c) c->setStrength(icu::Collator::SECONDARY); // case is a tertiary difference
+        if (c) i18n->colSetStrength(c, UCOL_SECONDARY); // case is a tertiary difference
         return c;
-    }();
+    }()};
     return collator.get();
 }
 
-icu::BreakIterator* threadCharacterIterator() {
-    thread_local std::unique_ptr<icu::BreakIterator> it = [] {
+UBreakIterator* threadCharacterIterator() {
+    thread_local std::unique_ptr<UBreakIterator, BreakIteratorCloser> it{[]() -> UBreakIterator* {
+        const IcuCommon* icu = icuCommon();
+        if (!icu) return nullptr;
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> b(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) b.reset();
+        UBreakIterator* b = icu->brkOpen(UBRK_CHARACTER, "", nullptr, 0, &status); // root rules
+        if (U_FAILURE(status)) {
+            if (b) icu->brkClose(b);
+            return nullptr;
+        }
         return b;
-    }();
+    }()};
     return it.get();
+}
+
+// The UTF-16 offset that ends the first `count` characters of the text: grapheme clusters,
+// or code points when ICU has no character boundaries to give.
+int32_t graphemeEnd(const IcuCommon& icu, std::u16string_view u, std::size_t count) {
+    UBreakIterator* it = threadCharacterIterator();
+    if (!it) {
+        int32_t end = 0;
+        const int32_t length = length32(u.size());
+        for (std::size_t n = 0; n < count && end < length; ++n)
+            U16_FWD_1(u.data(), end, length);
+        return end;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu.brkSetText(it, u.data(), length32(u.size()), &status);
+    if (U_FAILURE(status)) return 0;
+    int32_t end = icu.brkFirst(it);
+    for (std::size_t n = 0; n < count; ++n) {
+        int32_t next = icu.brkNext(it);
+        if (next == UBRK_DONE) break;
+        end = next;
+    }
+    return end;
 }
 
 } // namespace
@@ -95,21 +195,29 @@ std::string sanitizeUtf8(std::string_view bytes) {
 bool textEquals(std::string_view a, std::string_view b) {
     if (a == b) return true;
     if (isAscii(a) && isAscii(b)) return false; // ASCII has no composed forms
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    if (U_FAILURE(status)) return false;
-    icu::UnicodeString na = nfd->normalize(toUnicode(a), status);
-    icu::UnicodeString nb = nfd->normalize(toUnicode(b), status);
-    return U_SUCCESS(status) && na == nb;
+    const IcuCommon* icu = icuCommon();
+    if (!icu) return false;
+    UErrorCode found = U_ZERO_ERROR;
+    const UNormalizer2* nfd = icu->norm2GetNFDInstance(&found);
+    if (U_FAILURE(found)) return false;
+    auto decomposed = [&](std::string_view s) {
+        const std::u16string u = toUtf16(*icu, s);
+        return writtenByIcu(u.size() + u.size() / 2 + 8, [&](UChar* dest, int32_t capacity,
+                                                             UErrorCode* status) {
+            return icu->norm2Normalize(nfd, u.data(), length32(u.size()), dest, capacity, status);
+        });
+    };
+    auto na = decomposed(a);
+    auto nb = decomposed(b);
+    return na && nb && *na == *nb;
 }
 
 int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b) {
-    icu::Collator* collator = threadCollator();
+    UCollator* collator = threadCollator();
     if (!collator) return a.compare(b);
     UErrorCode status = U_ZERO_ERROR;
-    UCollationResult r =
-        collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-                              icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    UCollationResult r = icuI18n()->colStrcollUTF8(collator, a.data(), length32(a.size()), b.data(),
+                                                   length32(b.size()), &status);
     if (U_FAILURE(status)) return a.compare(b);
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
@@ -122,12 +230,21 @@ std::size_t graphemeCount(std::string_view text) {
             if (text[i - 1] == '\r' && text[i] == '\n') --n;
         return n;
     }
-    icu::BreakIterator* it = threadCharacterIterator();
-    icu::UnicodeString u = toUnicode(text);
-    if (!it) return static_cast<std::size_t>(u.countChar32());
-    it->setText(u);
+    const IcuCommon* icu = icuCommon();
+    if (!icu) { // code points, counted by their first bytes
+        return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    }
+    const std::u16string u = toUtf16(*icu, text);
+    UBreakIterator* it = threadCharacterIterator();
+    if (!it) return static_cast<std::size_t>(icu->countChar32(u.data(), length32(u.size())));
+    UErrorCode status = U_ZERO_ERROR;
+    icu->brkSetText(it, u.data(), length32(u.size()), &status);
+    if (U_FAILURE(status))
+        return static_cast<std::size_t>(icu->countChar32(u.data(), length32(u.size())));
     std::size_t count = 0;
-    for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next())
+    for (int32_t p = icu->brkNext(it); p != UBRK_DONE; p = icu->brkNext(it))
         ++count;
     return count;
 }
@@ -140,23 +257,28 @@ std::string graphemePrefix(std::string_view text, std::size_t count) {
             at += (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ? 2 : 1;
         return std::string(text.substr(0, at));
     }
-    icu::UnicodeString u = toUnicode(text);
-    icu::BreakIterator* it = threadCharacterIterator();
-    int32_t end = 0;
-    if (it) {
-        it->setText(u);
-        end = it->first();
-        for (size_t n = 0; n < count; ++n) {
-            int32_t next = it->next();
-            if (next == icu::BreakIterator::DONE) break;
-            end = next;
+    const IcuCommon* icu = icuCommon();
+    if (!icu) { // whole code points, by their first bytes
+        size_t at = 0;
+        for (size_t n = 0; at < text.size(); ++at) {
+            if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && n++ == count) break;
         }
-    } else {
-        end = u.moveIndex32(0, static_cast<int32_t>(std::min<size_t>(count, INT32_MAX)));
+        return std::string(text.substr(0, at));
     }
-    std::string out;
-    u.tempSubString(0, end).toUTF8String(out);
-    return out;
+    const std::u16string u = toUtf16(*icu, text);
+    return toUtf8(*icu, std::u16string_view(u).substr(0, graphemeEnd(*icu, u, count)));
+}
+
+std::string lowercased(std::string_view text) {
+    if (isAscii(text)) return asciiLowercased(text);
+    const IcuCommon* icu = icuCommon();
+    if (!icu) return asciiLowercased(text);
+    const std::u16string u = toUtf16(*icu, text);
+    auto lower = writtenByIcu(
+        u.size() + u.size() / 4 + 8, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
+            return icu->strToLower(dest, capacity, u.data(), length32(u.size()), "", status);
+        });
+    return lower ? toUtf8(*icu, *lower) : std::string();
 }
 
 bool caseInsensitiveContains(std::string_view text, std::string_view needle) {
@@ -164,18 +286,22 @@ bool caseInsensitiveContains(std::string_view text, std::string_view needle) {
 }
 
 CaseInsensitiveSearch::CaseInsensitiveSearch(std::string_view needle) {
-    icu::UnicodeString pattern = toUnicode(needle);
-    pattern.foldCase();
-    folded_.assign(pattern.getBuffer(), static_cast<std::size_t>(pattern.length()));
+    if (const IcuCommon* icu = icuCommon()) {
+        if (auto f = folded(*icu, toUtf16(*icu, needle))) folded_ = std::move(*f);
+    } else {
+        asciiNeedle_ = asciiLowercased(needle);
+    }
 }
 
 bool CaseInsensitiveSearch::foundIn(std::string_view text) const {
+    const IcuCommon* icu = icuCommon();
+    if (!icu)
+        return !asciiNeedle_.empty() &&
+               asciiLowercased(text).find(asciiNeedle_) != std::string::npos;
     if (folded_.empty()) return false;
-    icu::UnicodeString haystack = toUnicode(text);
-    haystack.foldCase();
-    // A read-only alias of the folded needle: no copy per text.
-    const icu::UnicodeString pattern(false, folded_.data(), static_cast<int32_t>(folded_.size()));
-    return haystack.indexOf(pattern) >= 0;
+    auto haystack = folded(*icu, toUtf16(*icu, text));
+    return haystack && icu->strFindFirst(haystack->data(), length32(haystack->size()),
+                                         folded_.data(), length32(folded_.size())) != nullptr;
 }
 
 std::string replacingControlCharacters(std::string_view text) {

@@ -26,6 +26,9 @@ std::size_t graphemeCount(std::string_view text);
 // The first `count` user-perceived characters of the text (all of it when it has fewer).
 std::string graphemePrefix(std::string_view text, std::size_t count);
 
+// The text in lower case by Unicode's rules for no particular language.
+std::string lowercased(std::string_view text);
+
 // True when `needle` occurs in `text` with letters compared without regard to case (full
 // Unicode case folding). An empty needle is never found.
 bool caseInsensitiveContains(std::string_view text, std::string_view needle);
@@ -38,7 +41,8 @@ public:
     bool foundIn(std::string_view text) const;
 
 private:
-    std::u16string folded_; // the needle, case-folded, in UTF-16 as ICU searches it
+    std::u16string folded_;   // the needle, case-folded, in UTF-16 as ICU searches it
+    std::string asciiNeedle_; // without ICU: the needle with ASCII letters in lower case
 };
 
 // Names, paths and command lines of other processes, and other tools' output, may hold

@@ -1,5 +1,6 @@
 #include "model/Time.h"
 
+#include "model/IcuLibrary.h"
 #include "model/TextFields.h"
 
 #include <charconv>
@@ -9,9 +10,6 @@
 #include <ctime>
 #include <memory>
 #include <type_traits>
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 namespace vellicor {
 
@@ -116,24 +114,46 @@ std::string localDayString(Time t) {
 }
 
 std::string formatLocalized(Time t, DateStyle date, DateStyle time) {
+    const IcuCommon* icu = icuCommon();
+    const IcuI18n* i18n = icuI18n();
+    if (!icu || !i18n) return formatISO8601(t);
     auto icuStyle = [](DateStyle style) {
         switch (style) {
         case DateStyle::none:
-            return icu::DateFormat::kNone;
+            return UDAT_NONE;
         case DateStyle::shortStyle:
-            return icu::DateFormat::kShort;
+            return UDAT_SHORT;
         case DateStyle::mediumStyle:
-            return icu::DateFormat::kMedium;
+            return UDAT_MEDIUM;
         }
-        return icu::DateFormat::kNone;
+        return UDAT_NONE;
     };
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
-        icuStyle(date), icuStyle(time), icu::Locale::getDefault()));
-    if (!format) return formatISO8601(t);
-    icu::UnicodeString text;
-    format->format(secondsSince1970(t) * 1000.0, text);
-    std::string out;
-    text.toUTF8String(out);
+    // No locale and no zone: ICU's defaults, which it takes from the environment.
+    UErrorCode status = U_ZERO_ERROR;
+    UDateFormat* format =
+        i18n->datOpen(icuStyle(time), icuStyle(date), nullptr, nullptr, -1, nullptr, -1, &status);
+    if (U_FAILURE(status) || !format) {
+        if (format) i18n->datClose(format);
+        return formatISO8601(t);
+    }
+    const UDate when = secondsSince1970(t) * 1000.0;
+    std::u16string text(64, u'\0');
+    int32_t length = i18n->datFormat(format, when, text.data(), static_cast<int32_t>(text.size()),
+                                     nullptr, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        text.assign(static_cast<std::size_t>(length), u'\0');
+        status = U_ZERO_ERROR;
+        length = i18n->datFormat(format, when, text.data(), length, nullptr, &status);
+    }
+    i18n->datClose(format);
+    if (U_FAILURE(status)) return formatISO8601(t);
+    std::string out(static_cast<std::size_t>(length) * 3, '\0');
+    int32_t bytes = 0;
+    status = U_ZERO_ERROR;
+    icu->strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &bytes, text.data(), length,
+                          0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) return formatISO8601(t);
+    out.resize(static_cast<std::size_t>(bytes));
     return out;
 }
 

@@ -126,6 +126,35 @@ TEST(TavryCli, JsonOutputOfEveryCommand) {
     EXPECT_EQ(agents[0]["children"].size(), 12u);
 }
 
+// ICU (and its data) costs a start about a millisecond: it is opened only by what needs it,
+// as the loader's own log of the files it opens shows. The fixture's names are all ASCII.
+TEST(TavryCli, OnlyCommandsThatNeedIcuOpenIt) {
+    test::TempDataHome home;
+    home.write("snapshot.json", snapshotAged(std::chrono::seconds(0)));
+    ::setenv("LD_DEBUG", "files", 1);
+    struct Case {
+        std::vector<std::string> args;
+        bool opensIcu;
+    };
+    const Case cases[] = {
+        {{"--json"}, false},
+        {{"apps"}, false},
+        {{"apps", "--json"}, false},
+        {{"ports"}, false},
+        {{"help"}, false},
+        {{}, true}, // the time in the locale's form
+        {{"agents", "--json"}, false},
+    };
+    for (const auto& c : cases) {
+        auto r = tavry(c.args);
+        const std::string label = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(r.status, 0) << label;
+        EXPECT_EQ(r.err.find("file=libicu") != std::string::npos, c.opensIcu) << label;
+        EXPECT_NE(r.err.find("file=libsimdjson"), std::string::npos) << "no loader log";
+    }
+    ::unsetenv("LD_DEBUG");
+}
+
 TEST(TavryCli, StalenessNoteGoesToStandardError) {
     test::TempDataHome home;
     home.write("snapshot.json", snapshotAged(std::chrono::seconds(75)));

@@ -85,6 +85,32 @@ TEST(TavryMcp, UnreadableSnapshotIsAnErrorResult) {
     }
 }
 
+// Answering initialize, listing the tools and reading the vitals open no ICU, which costs a
+// start about a millisecond; a search by name opens it when it is asked for.
+TEST(TavryMcp, IcuIsOpenedOnlyByToolsThatNeedIt) {
+    test::TempDataHome home;
+    home.write("snapshot.json", test::readFixture("tavry/snapshot.json"));
+    const std::string start = "{\"id\":1,\"method\":\"initialize\"}\n"
+                              "{\"id\":2,\"method\":\"tools/list\"}\n"
+                              "{\"id\":3,\"method\":\"tools/call\",\"params\":{\"name\":"
+                              "\"get_vitals\"}}\n";
+    const std::string search = "{\"id\":4,\"method\":\"tools/call\",\"params\":{\"name\":"
+                               "\"find_process\",\"arguments\":{\"query\":\"PYTHON\"}}}\n";
+    ::setenv("LD_DEBUG", "files", 1);
+    auto quiet = runProgram(TAVRY_MCP, {}, start);
+    auto searched = runProgram(TAVRY_MCP, {}, start + search);
+    ::unsetenv("LD_DEBUG");
+
+    EXPECT_EQ(replies(quiet.out).size(), 3u);
+    EXPECT_NE(quiet.err.find("file=libsimdjson"), std::string::npos) << "no loader log";
+    EXPECT_EQ(quiet.err.find("file=libicu"), std::string::npos);
+    auto list = replies(searched.out);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_NE(list[3]["result"]["content"][0]["text"].get<std::string>().find("python3"),
+              std::string::npos);
+    EXPECT_NE(searched.err.find("file=libicuuc"), std::string::npos);
+}
+
 TEST(TavryMcp, AClientThatGoesAwayEndsItWithStatusZero) {
     int in[2], out[2];
     ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
