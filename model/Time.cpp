@@ -15,10 +15,14 @@ namespace vellicor {
 
 namespace {
 
+using std::chrono::days;
 using std::chrono::duration;
 using std::chrono::duration_cast;
 using std::chrono::floor;
+using std::chrono::hh_mm_ss;
 using std::chrono::seconds;
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
 
 } // namespace
 
@@ -35,13 +39,26 @@ Time timeFromSecondsSince1970(double s) {
     return Time{duration_cast<Time::duration>(duration<double>(s))};
 }
 
+// Both directions are calendar arithmetic (days from and to a civil date), not gmtime and
+// timegm: a snapshot holds a date for each of its hundreds of processes, and tavry reads and
+// writes them all on every call.
 std::string formatISO8601(Time t) {
-    std::time_t secs = floor<seconds>(t.time_since_epoch()).count();
-    std::tm tm{};
-    gmtime_r(&secs, &tm);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", tm.tm_year + 1900,
-                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    const auto secs = floor<seconds>(t);
+    const auto day = floor<days>(secs);
+    const year_month_day date{day};
+    const hh_mm_ss clock{secs - day};
+    char buf[] = "0000-00-00T00:00:00Z";
+    auto put = [&](std::size_t at, std::size_t width, long value) {
+        for (std::size_t i = at + width; i-- > at; value /= 10)
+            buf[i] = static_cast<char>('0' + value % 10);
+    };
+    // Every year a Time can hold (1677 to 2262) takes four digits.
+    put(0, 4, static_cast<int>(date.year()));
+    put(5, 2, static_cast<unsigned>(date.month()));
+    put(8, 2, static_cast<unsigned>(date.day()));
+    put(11, 2, clock.hours().count());
+    put(14, 2, clock.minutes().count());
+    put(17, 2, static_cast<long>(clock.seconds().count()));
     return buf;
 }
 
@@ -79,16 +96,14 @@ std::optional<Time> parseISO8601(std::string_view text) {
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
         return std::nullopt;
 
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    std::time_t secs = timegm(&tm);
-    // timegm normalises out-of-range days (Feb 30 -> Mar 2); refuse those.
-    if (tm.tm_mday != day || tm.tm_mon != month - 1) return std::nullopt;
+    const year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)),
+                              std::chrono::day(unsigned(day))};
+    if (!date.ok()) return std::nullopt; // Feb 30 and the like
+    // A leap second counts as the first second of the next minute, except at the end of a day,
+    // where it would move the date itself.
+    if (second == 60 && hour == 23 && minute == 59) return std::nullopt;
+    const std::int64_t secs = std::int64_t{sys_days(date).time_since_epoch().count()} * 86400 +
+                              hour * 3600 + minute * 60 + second;
     // A Time counts nanoseconds in 64 bits: about 1677 to 2262. A date outside that range
     // cannot be held and is refused like any other bad date, never wrapped around.
     static_assert(std::is_same_v<Time::duration, std::chrono::nanoseconds>);

@@ -42,6 +42,20 @@ TEST(Time, IcuDefaultsAreBackAfterATestThatSetsItsOwn) {
     EXPECT_EQ(icu::Locale::getDefault(), locale);
 }
 
+TEST(Time, WritesUtcDatesInWholeSeconds) {
+    using std::chrono::nanoseconds;
+    const std::pair<Time, const char*> cases[] = {
+        {timeFromSecondsSince1970(1797501696.9), "2026-12-17T10:01:36Z"},
+        {Time{}, "1970-01-01T00:00:00Z"},
+        {Time{nanoseconds(-1)}, "1969-12-31T23:59:59Z"}, // rounds down, before 1970 too
+        {timeFromSecondsSince1970(1709164800), "2024-02-29T00:00:00Z"},
+        {Time{nanoseconds(INT64_MAX)}, "2262-04-11T23:47:16Z"},
+        {Time{nanoseconds(INT64_MIN)}, "1677-09-21T00:12:43Z"},
+    };
+    for (const auto& [time, text] : cases)
+        EXPECT_EQ(formatISO8601(time), text);
+}
+
 TEST(Time, ParsesOnlyDatesATimeCanHold) {
     using std::chrono::nanoseconds;
     const Time latest{nanoseconds(INT64_MAX)};
@@ -57,6 +71,14 @@ TEST(Time, ParsesOnlyDatesATimeCanHold) {
         {"1677-09-21T00:12:43.145224191Z", std::nullopt},
         {"0000-01-01T00:00:00Z", std::nullopt},
         {"2026-02-30T10:00:00Z", std::nullopt},
+        {"2023-02-29T10:00:00Z", std::nullopt},
+        {"2024-02-29T10:00:00Z", timeFromSecondsSince1970(1709200800)},
+        {"1900-02-29T10:00:00Z", std::nullopt},                         // not a leap year
+        {"1960-03-01T00:00:00Z", timeFromSecondsSince1970(-310435200)}, // before 1970
+        {"2026-12-17T10:01:60Z", timeFromSecondsSince1970(1797501720)}, // a leap second
+        {"2026-12-31T23:59:60Z", std::nullopt}, // one that would move the date
+        {"2026-12-17T24:00:00Z", std::nullopt},
+        {"2026-13-01T00:00:00Z", std::nullopt},
     };
     for (const auto& [text, time] : cases)
         EXPECT_EQ(parseISO8601(text), time) << text;
