@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace vellicor {
 
@@ -30,6 +32,15 @@ int compareDigitRuns(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
     int c = a.compare(b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// True when one of the eight bytes of `word` must be escaped in a JSON string: a control
+// character, a quote or a backslash. Exact as a yes or no, for any bytes (0x80 and up too).
+bool needsEscape(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    auto hasZeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    const std::uint64_t control = (word - ones * 0x20) & ~word & highs;
+    return control | hasZeroByte(word ^ (ones * '"')) | hasZeroByte(word ^ (ones * '\\'));
 }
 
 template <class N> void appendChars(std::string& out, N value) {
@@ -72,9 +83,20 @@ void appendJsonString(std::string& out, std::string_view text) {
     }
     static const char hex[] = "0123456789abcdef";
     out += '"';
-    // Runs of characters that need no escape are copied whole.
+    // Runs of characters that need no escape are copied whole; they are found eight bytes at
+    // a time, since a whole snapshot's names, paths and keys pass through here.
+    // A short rest is checked the same way, filled up with letters.
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+            std::memcpy(&word, text.data() + i, 8);
+            if (needsEscape(word)) break;
+        }
+        if (std::size_t rest = text.size() - i; rest < 8) {
+            std::uint64_t word = 0x6161616161616161; // "aaaaaaaa"
+            std::memcpy(&word, text.data() + i, rest);
+            if (!needsEscape(word)) break;
+        }
         auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c != '"' && c != '\\') continue;
         out.append(text.data() + run, i - run);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <unicode/utf16.h>
@@ -162,6 +164,16 @@ bool isValidUtf8(std::string_view text) {
     int32_t length = static_cast<int32_t>(text.size());
     int32_t i = 0;
     while (i < length) {
+        // ASCII, by far the most of it, eight bytes at a time.
+        for (std::uint64_t word; i + 8 <= length; i += 8) {
+            std::memcpy(&word, s + i, 8);
+            if (word & 0x8080808080808080) break;
+        }
+        if (int32_t rest = length - i; rest < 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, s + i, static_cast<std::size_t>(rest));
+            if (!(word & 0x8080808080808080)) break;
+        }
         if (s[i] < 0x80) {
             ++i;
             continue;

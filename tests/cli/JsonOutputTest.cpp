@@ -67,6 +67,20 @@ TEST(JsonOutput, NumbersDatesAndNestedEmptyLists) {
     EXPECT_EQ(text, "\"tab\\t \\u0001 \\\"q\\\" back\\\\ caf\xC3\xA9 bad\xEF\xBF\xBD\"");
 }
 
+// Plain runs are skipped eight bytes at a time: a character to escape is found wherever it
+// stands in a run, as the JSON library itself writes it.
+TEST(JsonOutput, EscapesAtEveryPlaceInALongString) {
+    for (const std::string special : {"\x01", "\x1F", "\"", "\\", "\n", "\x7F", "\xC3\xA9"}) {
+        for (std::size_t at = 0; at <= 20; ++at) {
+            std::string plain(20, 'a');
+            plain.insert(at, special);
+            std::string text;
+            appendJsonString(text, plain);
+            EXPECT_EQ(text, Json(plain).dump()) << at;
+        }
+    }
+}
+
 TEST(JsonOutput, AWholeSnapshotReadsBackUnchanged) {
     auto shared = decodeJson<SharedSnapshot>(test::readFixture("tavry/snapshot.json"));
     ASSERT_TRUE(shared);

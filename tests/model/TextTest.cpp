@@ -21,6 +21,16 @@ TEST(Text, SanitizeReplacesEachIllFormedSequence) {
     }
 }
 
+// ASCII is passed over eight bytes at a time: a bad byte is seen wherever it stands.
+TEST(Text, ValidityWhereverTheFirstNonAsciiByteStands) {
+    for (std::size_t at = 0; at <= 20; ++at) {
+        std::string text(20, 'a');
+        EXPECT_TRUE(isValidUtf8(std::string(text).insert(at, "\xC3\xA9"))) << at;
+        EXPECT_FALSE(isValidUtf8(std::string(text).insert(at, "\xFF"))) << at;
+        EXPECT_FALSE(isValidUtf8(std::string(text).insert(at, "\xC3"))) << at;
+    }
+}
+
 TEST(Text, EqualityIsCanonicalEquivalence) {
     EXPECT_TRUE(textEquals("caf\xC3\xA9", "cafe\xCC\x81")); // é composed and decomposed
     EXPECT_TRUE(textEquals("", ""));
