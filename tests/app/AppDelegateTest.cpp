@@ -16,6 +16,7 @@
 #include "sampling/alerts/AlertEngine.h"
 #include "sampling/history/HistoryStore.h"
 #include "support/FixedMonitor.h"
+#include "support/IdleCollectors.h"
 #include "tests/app/FakeTrayHost.h"
 #include "ui/kit/ThemeSource.h"
 
@@ -60,18 +61,7 @@ struct StartableMonitor {
     std::unique_ptr<Monitor> monitor;
 
     StartableMonitor() {
-        SamplerEngine::Collectors c;
-        c.cpu = std::make_unique<CPUCollector>(std::make_unique<FakeProcessorCounters>());
-        c.memory = std::make_unique<MemoryCollector>(1000, std::make_unique<FakeMemoryCounters>());
-        c.disk = std::make_unique<DiskCollector>(std::make_unique<FakeBlockStorage>());
-        c.network = std::make_unique<NetworkCollector>(std::make_unique<FakeNetworkInterfaces>());
-        c.gpu = std::make_unique<GPUCollector>(std::make_unique<FakeGraphicsAccelerators>());
-        c.battery = std::make_unique<BatteryCollector>(std::make_unique<FakePowerSources>());
-        c.makeSensors = [] {
-            return std::make_unique<SensorCollector>(nullptr, std::make_unique<FakeSensorSource>(),
-                                                     std::make_unique<FakeThermalState>());
-        };
-        c.processes = std::make_unique<ProcessCollector>(processes, apps, 501, 900);
+        SamplerEngine::Collectors c = test::idleCollectors(processes, apps);
         monitor = std::make_unique<Monitor>(Monitor::Parts{
             .engine = std::make_unique<SamplerEngine>(std::move(c)),
             .netTop = std::make_unique<NetTop>(std::make_shared<FakeProcessTraffic>()),

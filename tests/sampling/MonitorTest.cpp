@@ -25,6 +25,7 @@
 #include "sampling/history/HistoryStore.h"
 #include "sampling/probes/NetTop.h"
 #include "sampling/settings/Prefs.h"
+#include "support/IdleCollectors.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -114,18 +115,7 @@ struct Rig {
         p.path = "/usr/bin/tool";
         source.inner.add(10, p);
 
-        SamplerEngine::Collectors c;
-        c.cpu = std::make_unique<CPUCollector>(std::make_unique<FakeProcessorCounters>());
-        c.memory = std::make_unique<MemoryCollector>(1000, std::make_unique<FakeMemoryCounters>());
-        c.disk = std::make_unique<DiskCollector>(std::make_unique<FakeBlockStorage>());
-        c.network = std::make_unique<NetworkCollector>(std::make_unique<FakeNetworkInterfaces>());
-        c.gpu = std::make_unique<GPUCollector>(std::make_unique<FakeGraphicsAccelerators>());
-        c.battery = std::make_unique<BatteryCollector>(std::make_unique<FakePowerSources>());
-        c.makeSensors = [] {
-            return std::make_unique<SensorCollector>(nullptr, std::make_unique<FakeSensorSource>(),
-                                                     std::make_unique<FakeThermalState>());
-        };
-        c.processes = std::make_unique<ProcessCollector>(source, apps, 501, 900);
+        SamplerEngine::Collectors c = test::idleCollectors(source, apps);
 
         Prefs::Effects effects;
         effects.scheduleTimer = [this] { monitor->scheduleTimer(); };

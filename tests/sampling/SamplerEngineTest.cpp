@@ -10,6 +10,7 @@
 #include "fakes/FakeProcessorCounters.h"
 #include "fakes/FakeSensorSource.h"
 #include "fakes/FakeThermalState.h"
+#include "support/IdleCollectors.h"
 
 #include <future>
 #include <gtest/gtest.h>
@@ -36,15 +37,10 @@ struct Rig {
         p.path = "/usr/bin/tool";
         source.add(10, p);
 
-        SamplerEngine::Collectors c;
+        SamplerEngine::Collectors c = test::idleCollectors(source, apps);
         auto counters = std::make_unique<FakeProcessorCounters>();
         cpu = counters.get();
         c.cpu = std::make_unique<CPUCollector>(std::move(counters));
-        c.memory = std::make_unique<MemoryCollector>(1000, std::make_unique<FakeMemoryCounters>());
-        c.disk = std::make_unique<DiskCollector>(std::make_unique<FakeBlockStorage>());
-        c.network = std::make_unique<NetworkCollector>(std::make_unique<FakeNetworkInterfaces>());
-        c.gpu = std::make_unique<GPUCollector>(std::make_unique<FakeGraphicsAccelerators>());
-        c.battery = std::make_unique<BatteryCollector>(std::make_unique<FakePowerSources>());
         c.makeSensors = [this] {
             ++sensorsMade;
             madeOnQueue = engine->queue().isCurrent();
@@ -55,7 +51,6 @@ struct Rig {
             return std::make_unique<SensorCollector>(nullptr, std::move(readings),
                                                      std::make_unique<FakeThermalState>());
         };
-        c.processes = std::make_unique<ProcessCollector>(source, apps, 501, 900);
         engine = std::make_unique<SamplerEngine>(std::move(c));
     }
 };
