@@ -21,17 +21,7 @@ for tool in Xvfb trayer xdotool xwininfo; do
     command -v $tool >/dev/null || { echo "$tool is missing (scripts/packages)" >&2; exit 1; }
 done
 
-tmp=$(mktemp -d)
-xvfb=
-tray=
-pid=
-cleanup() {
-    [[ -n $pid ]] && kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
-    [[ -n $tray ]] && kill "$tray" 2>/dev/null && wait "$tray" 2>/dev/null || true
-    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+source "$top/tests/support/xvfb_session.sh"
 
 ticks=$(getconf CLK_TCK)
 now() { date +%s.%N; }
@@ -43,15 +33,8 @@ threadticks() {
     done
 }
 
-exec 3>"$tmp/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
-export DISPLAY=:$(cat "$tmp/display")
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
-trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
-    --transparent false --tint 0x303030 >/dev/null 2>&1 &
-tray=$!
+start_xvfb 1280x800x24
+start_trayer
 
 mkdir -p "$tmp/config/Vellicor"
 if [[ -n ${METRICS:-} ]]; then
@@ -59,8 +42,7 @@ if [[ -n ${METRICS:-} ]]; then
     printf '{"menuMetrics": [%s]}\n' "${list%, }" >"$tmp/config/Vellicor/settings.json"
 fi
 t0=$(now)
-XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data "$app" </dev/null >"$tmp/out" 2>&1 &
-pid=$!
+start_app "$app"
 
 # The main window opens at launch; the user closes it and the app lives on in the tray.
 main=

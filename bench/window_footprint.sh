@@ -29,15 +29,7 @@ for tool in Xvfb xwd md5sum xdotool; do
     command -v $tool >/dev/null || { echo "$tool is missing (scripts/packages)" >&2; exit 1; }
 done
 
-tmp=$(mktemp -d)
-xvfb=
-pid=
-cleanup() {
-    [[ -n $pid ]] && kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
-    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+source "$top/tests/support/xvfb_session.sh"
 if [[ -n $settings ]]; then
     mkdir -p "$tmp/config/Vellicor"
     printf '%s\n' "$settings" >"$tmp/config/Vellicor/settings.json"
@@ -55,21 +47,12 @@ threadticks() {
 }
 screen() { xwd -root -silent | md5sum; }
 
-# A black screen of its own; Xvfb picks a free display number and tells it.
-exec 3>"$tmp/display"
-Xvfb -displayfd 3 -screen 0 1280x900x24 -br -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
-export DISPLAY=:$(cat "$tmp/display")
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# A black screen of its own.
+start_xvfb 1280x900x24 -br
 empty=$(screen)
 
-# A runtime folder of its own: another running copy of the app is none of its business.
-mkdir -m 700 "$tmp/run"
 t0=$(now)
-XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_RUNTIME_DIR=$tmp/run \
-    "$app" </dev/null >"$tmp/out" 2>&1 &
-pid=$!
+start_app "$app"
 painted=
 for _ in $(seq 500); do
     if [[ $(screen) != "$empty" ]]; then

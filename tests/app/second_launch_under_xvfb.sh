@@ -5,50 +5,33 @@
 #   bash tests/app/second_launch_under_xvfb.sh BUILD
 set -euo pipefail
 build=$1
-tmp=$(mktemp -d)
-xvfb=
-pid=
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_session.sh"
 cover=
-cleanup() {
-    [[ -n $cover ]] && kill "$cover" 2>/dev/null && wait "$cover" 2>/dev/null || true
-    [[ -n $pid ]] && kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
-    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+before_cleanup() { stop_process "$cover"; }
 
-# Installed where the user's own apps go, in a home of its own.
-export HOME=$tmp/home
-cmake --install "$build" --prefix "$HOME/Applications/Vellicor" >/dev/null
-app=$HOME/Applications/Vellicor/vellicor
-mkdir -m 700 "$tmp/run"
-export XDG_RUNTIME_DIR=$tmp/run XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
+# Installed where the user's own apps go, in the session's home.
+own_folders
+HOME=$tmp/home cmake --install "$build" --prefix "$tmp/home/Applications/Vellicor" >/dev/null
+app=$tmp/home/Applications/Vellicor/vellicor
 # Onboarding done and no update check: neither is what this checks.
 mkdir -p "$tmp/config/Vellicor"
 echo '{"onboarded": true, "autoCheckUpdates": false}' >"$tmp/config/Vellicor/settings.json"
 
-exec 3>"$tmp/display"
-Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
-export DISPLAY=:$(cat "$tmp/display")
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+start_xvfb 1400x1000x24
 
-"$app" </dev/null >"$tmp/first" 2>&1 &
-pid=$!
+start_app "$app"
 window() { xdotool search --onlyvisible --classname '^vellicor$' 2>/dev/null | head -1 || true; }
 # The top-level windows from the topmost down (no window manager: the X server's own order).
 topmost() { xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p' | head -1; }
 wid=
 for _ in $(seq 200); do wid=$(window); [[ -n $wid ]] && break; sleep 0.05; done
-[[ -n $wid ]] || { cat "$tmp/first" >&2; fail "no main window at launch"; }
+[[ -n $wid ]] || { cat "$tmp/out" >&2; fail "no main window at launch"; }
 
 # Runs the program again; it must end by itself, with status 0.
 again() {
     local started ended status
     started=$(date +%s%N)
-    "$app" </dev/null >"$tmp/second" 2>&1 &
+    env "${own_env[@]}" "$app" </dev/null >"$tmp/second" 2>&1 &
     local second=$!
     for _ in $(seq 200); do kill -0 "$second" 2>/dev/null || break; sleep 0.05; done
     if kill -0 "$second" 2>/dev/null; then kill -KILL "$second"; fail "the second copy keeps running"; fi

@@ -12,33 +12,14 @@ app=$1
 theme=${2:-system}
 shots=${3:-}
 
-tmp=$(mktemp -d)
-xvfb=
-pid=
-cleanup() {
-    [[ -n $pid ]] && kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
-    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-exec 3>"$tmp/display"
-Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
-export DISPLAY=:$(cat "$tmp/display")
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_session.sh"
+start_xvfb 1400x1000x24
 
 settings=$tmp/config/Vellicor/settings.json
-mkdir -p "$tmp/config/Vellicor" "$tmp/home"
+mkdir -p "$tmp/config/Vellicor"
 # A first run ("onboarded" unset); no update check, which is not what this checks.
 printf '{"theme": "%s", "autoCheckUpdates": false}\n' "$theme" >"$settings"
-mkdir -m 700 "$tmp/run"
-HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache \
-    XDG_RUNTIME_DIR=$tmp/run \
-    "$app" </dev/null >"$tmp/out" 2>&1 &
-pid=$!
+start_app "$app"
 
 # The app's visible top-level window whose title is exactly $1.
 window() { xdotool search --onlyvisible --classname '^vellicor$' 2>/dev/null |

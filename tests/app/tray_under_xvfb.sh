@@ -15,31 +15,9 @@ for tool in Xvfb trayer xdotool xwininfo xprop; do
     command -v $tool >/dev/null || { echo "$tool is missing (scripts/packages)" >&2; exit 1; }
 done
 
-tmp=$(mktemp -d)
-xvfb=
-tray=
-pid=
-cleanup() {
-    [[ -n $pid ]] && kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
-    [[ -n $tray ]] && kill "$tray" 2>/dev/null && wait "$tray" 2>/dev/null || true
-    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-exec 3>"$tmp/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
-export DISPLAY=:$(cat "$tmp/display")
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-# No session bus: Qt finds no StatusNotifierItem host and embeds its icons in trayer.
-unset DBUS_SESSION_BUS_ADDRESS
-
-trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
-    --transparent false --tint 0x303030 >"$tmp/trayer" 2>&1 &
-tray=$!
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_session.sh"
+start_xvfb 1280x800x24
+start_trayer
 
 metrics=(cpu memory gpu network disk battery temperature fans)
 titles=("CPU" "Memory" "GPU" "Network" "Disk" "Battery & Power" "Temperature" "Fans")
@@ -48,10 +26,7 @@ mkdir -p "$tmp/config/Vellicor"
 printf '{"theme": "%s", "onboarded": true, "autoCheckUpdates": false, "menuMetrics": ["%s"]}\n' "$theme" \
     "$(IFS=,; echo "${metrics[*]}" | sed 's/,/", "/g')" >"$tmp/config/Vellicor/settings.json"
 # A home and runtime folder of its own: another instance elsewhere must not answer for it.
-mkdir -p "$tmp/home" && mkdir -m 700 "$tmp/run"
-HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache \
-    XDG_RUNTIME_DIR=$tmp/run "$app" </dev/null >"$tmp/out" 2>&1 &
-pid=$!
+start_app "$app"
 
 # The app's icons: windows named "Vellicor" inside trayer's panel, left to right, as
 # "x y width height id".

@@ -11,35 +11,14 @@ app=$1
 theme=${2:-system}
 shots=${3:-}
 
-tmp=$(mktemp -d)
-xvfb=
-pid=
-cleanup() {
-    [[ -n $pid ]] && kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
-    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_session.sh"
+start_xvfb 1400x1000x24
 
-# A display of its own: Xvfb picks a free number and tells it.
-exec 3>"$tmp/display"
-Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
-export DISPLAY=:$(cat "$tmp/display")
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-mkdir -p "$tmp/config/Vellicor" "$tmp/home"
+mkdir -p "$tmp/config/Vellicor"
 # Onboarding done and no update check: neither is what this checks.
 printf '{"theme": "%s", "onboarded": true, "autoCheckUpdates": false}\n' "$theme" >"$tmp/config/Vellicor/settings.json"
-# A home of its own too: the Dev Cleanup page scans the home folder when it opens. And a
-# runtime folder of its own: another running copy of the app is none of its business.
-mkdir -m 700 "$tmp/run"
-HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache \
-    XDG_RUNTIME_DIR=$tmp/run \
-    "$app" </dev/null >"$tmp/out" 2>&1 &
-pid=$!
+# The home is the session's own too: the Dev Cleanup page scans the home folder when it opens.
+start_app "$app"
 
 # The main window: the app's visible top-level window.
 window() { xdotool search --onlyvisible --classname '^vellicor$' 2>/dev/null | head -1 || true; }

@@ -1,0 +1,70 @@
+# Sourced by the scripts that drive the built app on a virtual X server of its own (the checks
+# under tests/app and the footprint benchmarks): a scratch folder, Xvfb, an optional tray host
+# and the app, each started once and all ended when the script exits, whatever its end.
+#   source tests/support/xvfb_session.sh
+#   start_xvfb 1400x1000x24 [MORE XVFB ARGUMENTS]
+#   start_trayer                       # a tray host (trayer, XEmbed) at the top right
+#   start_app "$app"                   # sets $pid; output in $tmp/out
+# The app runs with a home, config, data, cache and runtime folder of its own under $tmp, so
+# neither the user's settings nor another running copy of the app can answer for it; a script
+# writes $tmp/config/Vellicor/settings.json first to start it with settings of its own. A
+# script that starts more processes ends them in a function `before_cleanup` of its own.
+
+tmp=$(mktemp -d)
+xvfb=
+tray=
+pid=
+
+# Ends process $1 (if any) with signal $2 (TERM by default) and reaps it.
+stop_process() {
+    [[ -n $1 ]] && kill "-${2:-TERM}" "$1" 2>/dev/null && wait "$1" 2>/dev/null || true
+}
+
+session_cleanup() {
+    if declare -F before_cleanup >/dev/null; then before_cleanup; fi
+    stop_process "$pid"
+    stop_process "$tray"
+    stop_process "$xvfb"
+    rm -rf "$tmp"
+}
+trap session_cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A display of its own at the screen geometry $1: Xvfb picks a free number and tells it.
+start_xvfb() {
+    local geometry=$1
+    shift
+    exec 3>"$tmp/display"
+    Xvfb -displayfd 3 -screen 0 "$geometry" "$@" -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
+    exec 3>&-
+    export DISPLAY=:$(cat "$tmp/display")
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+}
+
+# A panel at the top right that embeds tray icons; what it says goes to $tmp/trayer.
+start_trayer() {
+    # No session bus: Qt finds no StatusNotifierItem host and embeds its icons in trayer.
+    unset DBUS_SESSION_BUS_ADDRESS
+    trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
+        --transparent false --tint 0x303030 >"$tmp/trayer" 2>&1 &
+    tray=$!
+}
+
+# The folders the app is started with, made on first use; `env "${own_env[@]}" PROGRAM` runs a
+# program in them (start_app does so).
+own_env=(HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data"
+    XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/run")
+own_folders() {
+    mkdir -p "$tmp/home" "$tmp/config" "$tmp/data"
+    [[ -d $tmp/run ]] || mkdir -m 700 "$tmp/run"
+}
+
+# Starts the program $1 in the folders of its own, with no input; sets $pid.
+start_app() {
+    own_folders
+    env "${own_env[@]}" "$1" </dev/null >"$tmp/out" 2>&1 &
+    pid=$!
+}
