@@ -11,6 +11,7 @@
 #include "fakes/FakeDesktopAppearance.h"
 #include "model/Formatters.h"
 #include "support/Render.h"
+#include "support/SpinUntil.h"
 #include "tests/app/SettingsRig.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
@@ -35,15 +36,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
+// Runs the event loop until `done` holds, deleting what was handed to deleteLater on the way,
+// as the app's own event loop would.
+bool spinDeleting(const std::function<bool()>& done, int ms = 3000) {
+    return test::spinUntil(
+        [&done] {
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return done();
+        },
+        ms);
 }
 
 // The rig's settings with the effects a test can count.
@@ -201,7 +202,7 @@ TEST(GeneralSettings, ErasingAsksFirstAndCancellingKeepsEverything) {
             if (button->text().remove('&') == answer) pressed = button;
         ASSERT_TRUE(pressed) << answer;
         pressed->click();
-        ASSERT_TRUE(spinUntil([tab] { return !tab->eraseConfirmation(); }));
+        ASSERT_TRUE(spinDeleting([tab] { return !tab->eraseConfirmation(); }));
         if (std::string(answer) == "Cancel") {
             EXPECT_TRUE(fs::exists(rig.folder / "History" / "2027-01-14.json"));
             EXPECT_NE(tab->storedHistoryText(), "0 B");
@@ -241,7 +242,7 @@ TEST(GeneralSettings, CheckNowChecksEvenWithAutomaticChecksOff) {
     rig.http.responses.push_back(
         FakeHttpClient::answer(200, R"({"version": "1.2", "url": "https://vellicor.dev/get"})"));
     tab.checkNowButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !rig.updates.checking(); }));
+    ASSERT_TRUE(spinDeleting([&] { return !rig.updates.checking(); }));
     EXPECT_EQ(rig.http.requests.size(), 1u);
     EXPECT_EQ(rig.updateAlerts, std::vector<std::string>{"You’re up to date"});
 }
@@ -477,7 +478,7 @@ TEST(SettingsWindow, OneWindowTitledWithItsTabFollowingTheDesktopsScheme) {
     EXPECT_EQ(window->windowTitle(), "Integrations");
     EXPECT_EQ(window->size(), SettingsView::fixedSize);
     window->close();
-    ASSERT_TRUE(spinUntil([&] { return QApplication::topLevelWidgets().indexOf(window) < 0; }));
+    ASSERT_TRUE(spinDeleting([&] { return QApplication::topLevelWidgets().indexOf(window) < 0; }));
     SettingsWindow* again = openSettingsWindow(rig.env(), nullptr);
     EXPECT_EQ(again->windowTitle(), "General"); // made anew
     again->close();

@@ -5,6 +5,7 @@
 #include "fakes/FakeHttpClient.h"
 #include "fakes/FakeSettingsStore.h"
 #include "support/FixedMonitor.h"
+#include "support/SpinUntil.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,20 +22,11 @@
 #include <unistd.h>
 
 using namespace vellicor;
+using vellicor::test::spinUntil;
 using namespace std::chrono_literals;
 using Answer = UpdateChecker::UpdateAnswer;
 
 namespace {
-
-bool spinUntil(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 const Time start = timeFromSecondsSince1970(1'800'000'000);
 

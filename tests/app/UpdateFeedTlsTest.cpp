@@ -5,6 +5,7 @@
 #include "app/updates/UpdateChecker.h"
 #include "fakes/FakeSettingsStore.h"
 #include "platform/QtHttpClient.h"
+#include "support/SpinUntil.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,19 +17,10 @@
 #include <gtest/gtest.h>
 
 using namespace vellicor;
+using vellicor::test::spinUntil;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool spinUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class FeedServer : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "app/AppState.h"
 #include "app/PageEnvironment.h"
 #include "support/FixedMonitor.h"
+#include "support/SpinUntil.h"
 #include "ui/kit/ThemeSource.h"
 
 #include <QApplication>
@@ -32,17 +33,6 @@ inline Snapshot figures(double user, double system, double used = 0.25) {
     s.memory.total = 16ull << 30;
     s.memory.app = std::uint64_t(double(s.memory.total) * used);
     return s;
-}
-
-// Runs the event loop until `done` holds or `ms` pass.
-inline bool spinUntil(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 } // namespace vellicor::test

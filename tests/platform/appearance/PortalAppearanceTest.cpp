@@ -5,6 +5,8 @@
 
 #include "platform/PortalAppearance.h"
 
+#include "support/SpinUntil.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 using namespace vellicor;
+using vellicor::test::spinFor;
+using vellicor::test::spinUntil;
 
 namespace {
 
@@ -79,18 +83,6 @@ private:
 
     QDBusConnection connection_;
 };
-
-bool spinUntil(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-void spinFor(int ms) {
-    spinUntil([] { return false; }, ms);
-}
 
 bool haveBus() {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");

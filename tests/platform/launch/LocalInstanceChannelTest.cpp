@@ -1,6 +1,7 @@
 #include "platform/LocalInstanceChannel.h"
 
 #include "platform/FileSystem.h"
+#include "support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,17 +15,10 @@
 #include <unistd.h>
 
 using namespace vellicor;
+using vellicor::test::spinUntil;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool spinUntil(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 mode_t modeOf(const fs::path& path) {
     struct stat st {};

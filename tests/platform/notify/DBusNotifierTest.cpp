@@ -3,6 +3,7 @@
 #include "fakes/FakeSettingsStore.h"
 #include "sampling/alerts/AlertEngine.h"
 #include "sampling/settings/Prefs.h"
+#include "support/SpinUntil.h"
 #include "tests/platform/notify/FakeNotificationServer.h"
 
 #include <QCoreApplication>
@@ -13,21 +14,10 @@
 #include <gtest/gtest.h>
 
 using namespace vellicor;
+using vellicor::test::spinFor;
+using vellicor::test::spinUntil;
 
 namespace {
-
-// Runs the event loop until `done` holds or `ms` milliseconds have passed.
-bool spinUntil(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-void spinFor(int ms) {
-    spinUntil([] { return false; }, ms);
-}
 
 bool haveBus() {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
