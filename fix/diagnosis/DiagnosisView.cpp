@@ -10,6 +10,7 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
+#include "ui/kit/ScrollingPage.h"
 #include "ui/kit/Shapes.h"
 
 #include <QGraphicsOpacityEffect>
@@ -54,18 +55,8 @@ DiagnosisView::DiagnosisView(const PageEnvironment& env, DiagnosisServices& serv
                              QWidget* parent)
     : QScrollArea(parent), env_(env), services_(services) {
     setObjectName(QStringLiteral("diagnosis"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setWidgetResizable(true);
-    // The pane's themed background shows through.
-    setBackgroundRole(QPalette::NoRole);
-    viewport()->setAutoFillBackground(false);
-
-    auto* content = new QWidget;
-    column_ = new QVBoxLayout(content);
-    column_->setContentsMargins(margin, margin, margin, margin);
-    column_->setSpacing(spacing);
+    column_ = makeScrollingPage(*this, margin, spacing);
+    QWidget* content = column_->parentWidget();
 
     header_ = new DiagnosisHeader(content);
     column_->addWidget(header_);
@@ -96,8 +87,6 @@ DiagnosisView::DiagnosisView(const PageEnvironment& env, DiagnosisServices& serv
     column_->addWidget(infoRow);
     column_->addStretch(1);
 
-    setWidget(content);
-    content->setAutoFillBackground(false); // setWidget turned it on
     refreshHeader();
 }
 

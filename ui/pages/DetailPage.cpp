@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "ui/kit/PageHeader.h"
+#include "ui/kit/ScrollingPage.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -9,18 +10,8 @@
 namespace vellicor {
 
 DetailPage::DetailPage(AppState& app, QWidget* content, QWidget* parent) : QScrollArea(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setWidgetResizable(true);
-    // The pane's themed background shows through the whole frame.
-    setBackgroundRole(QPalette::NoRole);
-    viewport()->setAutoFillBackground(false);
-
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(spacing);
+    auto* layout = makeScrollingPage(*this, margin, spacing);
+    QWidget* column = layout->parentWidget();
     const SidebarItem item = app.sidebar();
     header_ = new PageHeader(title(item), subtitle(item), symbol(item), tint(item), column);
     layout->addWidget(header_);
@@ -32,8 +23,6 @@ DetailPage::DetailPage(AppState& app, QWidget* content, QWidget* parent) : QScro
     contentRow_->addStretch(0);
     layout->addLayout(contentRow_);
     layout->addStretch(1);
-    setWidget(column);
-    column->setAutoFillBackground(false); // setWidget turned it on
 
     if (content) setContent(content);
 }

@@ -8,6 +8,7 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/PageHeader.h"
 #include "ui/kit/Panel.h"
+#include "ui/kit/ScrollingPage.h"
 #include "ui/kit/SegmentedPicker.h"
 #include "ui/pages/apps/AppTable.h"
 #include "ui/pages/apps/ProcessTable.h"
@@ -30,18 +31,8 @@ constexpr int maximumSortPickerWidth = 420;
 AppsView::AppsView(const PageEnvironment& env, QWidget* parent)
     : QScrollArea(parent), env_(env),
       showBackground_(env.prefs.store().readBool(showBackgroundKey)) {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setWidgetResizable(true);
-    // The pane's themed background shows through the whole page.
-    setBackgroundRole(QPalette::NoRole);
-    viewport()->setAutoFillBackground(false);
-
-    auto* body = new QWidget;
-    column_ = new QVBoxLayout(body);
-    column_->setContentsMargins(inset, inset, inset, inset);
-    column_->setSpacing(spacing);
+    column_ = makeScrollingPage(*this, inset, spacing);
+    QWidget* body = column_->parentWidget();
 
     header_ = new PageHeader(title(SidebarItem::apps), QString(), QStringLiteral("square.grid.2x2"),
                              tint(SidebarItem::apps), body);
@@ -74,8 +65,6 @@ AppsView::AppsView(const PageEnvironment& env, QWidget* parent)
     panel_ = new vellicor::Panel(body);
     column_->addWidget(panel_);
     column_->addStretch(1);
-    setWidget(body);
-    body->setAutoFillBackground(false); // setWidget turned it on
 
     connect(searchField_, &SearchField::textChanged, this, &AppsView::setSearch);
     connect(sortPicker_, &SegmentedPicker::activated, this,

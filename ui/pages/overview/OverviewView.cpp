@@ -9,6 +9,7 @@
 #include "ui/kit/ActionTile.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
+#include "ui/kit/ScrollingPage.h"
 #include "ui/pages/apps/AppTable.h"
 #include "ui/pages/overview/HeartbeatView.h"
 #include "ui/pages/overview/HeroCard.h"
@@ -31,18 +32,8 @@ OverviewView::Sources OverviewView::Sources::machine(CleanupScanner* cleanup) {
 OverviewView::OverviewView(const PageEnvironment& env, Sources sources, QWidget* parent)
     : QScrollArea(parent), env_(env), sources_(std::move(sources)) {
     setObjectName(QStringLiteral("overview"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setWidgetResizable(true);
-    // The pane's themed background shows through.
-    setBackgroundRole(QPalette::NoRole);
-    viewport()->setAutoFillBackground(false);
-
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(margin, margin, margin, margin);
-    column->setSpacing(spacing);
+    auto* column = makeScrollingPage(*this, margin, spacing);
+    QWidget* page = column->parentWidget();
 
     hero_ = new HeroCard(page);
     column->addWidget(hero_);
@@ -91,9 +82,6 @@ OverviewView::OverviewView(const PageEnvironment& env, Sources sources, QWidget*
     panel_->addContent(busiest_);
     column->addWidget(panel_);
     column->addStretch(1);
-
-    setWidget(page);
-    page->setAutoFillBackground(false); // setWidget turned it on
 
     connect(&env_.monitor, &Monitor::snapshotChanged, this, &OverviewView::takeSnapshot);
     connect(&env_.monitor, &Monitor::pointsChanged, this, &OverviewView::takePoints);

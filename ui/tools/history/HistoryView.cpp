@@ -8,6 +8,7 @@
 #include "ui/kit/PageHeader.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
+#include "ui/kit/ScrollingPage.h"
 #include "ui/kit/SegmentedPicker.h"
 #include "ui/kit/SystemColors.h"
 #include "ui/tools/ToolPool.h"
@@ -98,18 +99,8 @@ HistoryView::HistoryView(const PageEnvironment& env, HistorySources sources, Mod
             return loadAppHistoryData(apps, since);
         };
 
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setWidgetResizable(true);
-    // The pane's themed background shows through.
-    setBackgroundRole(QPalette::NoRole);
-    viewport()->setAutoFillBackground(false);
-
-    auto* page = new QWidget;
-    column_ = new QVBoxLayout(page);
-    column_->setContentsMargins(margin, margin, margin, margin);
-    column_->setSpacing(spacing);
+    column_ = makeScrollingPage(*this, margin, spacing);
+    QWidget* page = column_->parentWidget();
 
     header_ = new PageHeader(
         QStringLiteral("History"),
@@ -143,8 +134,6 @@ HistoryView::HistoryView(const PageEnvironment& env, HistorySources sources, Mod
     holder->setContentsMargins(0, 0, 0, 0);
     column_->addWidget(modeHolder_);
     column_->addStretch(1);
-    setWidget(page);
-    page->setAutoFillBackground(false); // setWidget turned it on
 
     updateRanges();
     // The buttons follow the retention setting while the page is shown; the range on show

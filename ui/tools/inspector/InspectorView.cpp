@@ -13,6 +13,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
 #include "ui/kit/Pill.h"
+#include "ui/kit/ScrollingPage.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/SystemColors.h"
 #include "ui/kit/UsageBar.h"
@@ -151,12 +152,7 @@ InspectorView::InspectorView(std::int32_t pid, AppState& app, Services services,
     buildHeader(column);
 
     scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->setWidgetResizable(true);
-    scroll_->setBackgroundRole(QPalette::NoRole);
-    scroll_->viewport()->setAutoFillBackground(false);
+    makePageScroller(*scroll_);
     column->addWidget(scroll_, 1);
     refresh();
 }
