@@ -45,21 +45,6 @@ protected:
 
 } // namespace
 
-QIcon symbolIcon(const QString& name, const QColor& color, double side) {
-    QIcon icon;
-    for (double ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(int(std::ceil(side * ratio)), int(std::ceil(side * ratio))));
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintSymbol(painter, name, QRectF(0, 0, side, side), side, color);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
 KitLabel* formCaption(const QString& text, QWidget* parent) {
     auto* label = new KitLabel(text, kitFont(11), LabelStyle::secondary, parent);
     label->setMaximumLines(4);

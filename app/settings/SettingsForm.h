@@ -72,7 +72,4 @@ private:
 // A caption in the secondary style that wraps.
 KitLabel* formCaption(const QString& text, QWidget* parent = nullptr);
 
-// A symbol as an icon of side `side` in `color`, sharp at 1x and 2x.
-QIcon symbolIcon(const QString& name, const QColor& color, double side);
-
 } // namespace vellicor

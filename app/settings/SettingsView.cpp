@@ -6,6 +6,7 @@
 #include "app/settings/MenuBarSettings.h"
 #include "app/settings/SettingsForm.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/Symbols.h"
 #include "ui/kit/SystemColors.h"
 
 #include <QEvent>

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/MenuCommands.h"
 #include "app/MenuMetricTint.h"
+#include "app/tray/StatusImage.h"
 #include "model/Formatters.h"
 #include "sampling/Monitor.h"
 #include "sampling/settings/Prefs.h"
@@ -78,21 +79,6 @@ double fanFraction(const FanStats& fan) {
 
 QString compactBytes(double b) {
     return text(formatBytesCompact(b));
-}
-
-QIcon symbolIcon(const QString& name, const QColor& color, double side) {
-    QIcon icon;
-    for (double dpr : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(int(side * dpr), int(side * dpr)));
-        pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintSymbol(painter, name, QRectF(0, 0, side, side), side, color);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
 }
 
 // One line of the top apps: icon, name, and the figure it was ranked by. No click action;
@@ -215,28 +201,6 @@ QString popoverTitle(MenuMetric metric) {
         return QStringLiteral("Temperature");
     case MenuMetric::fans:
         return QStringLiteral("Fans");
-    }
-    return {};
-}
-
-QString popoverSymbol(MenuMetric metric) {
-    switch (metric) {
-    case MenuMetric::cpu:
-        return QStringLiteral("cpu");
-    case MenuMetric::memory:
-        return QStringLiteral("memorychip");
-    case MenuMetric::gpu:
-        return QStringLiteral("square.stack.3d.up");
-    case MenuMetric::network:
-        return QStringLiteral("arrow.up.arrow.down");
-    case MenuMetric::disk:
-        return QStringLiteral("internaldrive");
-    case MenuMetric::battery:
-        return QStringLiteral("bolt.fill");
-    case MenuMetric::temperature:
-        return QStringLiteral("thermometer.medium");
-    case MenuMetric::fans:
-        return QStringLiteral("fanblades");
     }
     return {};
 }
@@ -430,7 +394,7 @@ MetricPopover::MetricPopover(MenuMetric metric, PopoverEnvironment env, QWidget*
     // Header: the metric's badge and title.
     auto* header = new QHBoxLayout;
     header->setSpacing(rowSpacing);
-    header->addWidget(new IconBadge(popoverSymbol(metric), tint(metric), 22, this));
+    header->addWidget(new IconBadge(metricSymbol(metric), tint(metric), 22, this));
     header->addWidget(
         new KitLabel(popoverTitle(metric), kitFont(14, QFont::DemiBold), LabelStyle::primary, this),
         1);

@@ -79,7 +79,6 @@ struct PopoverChart {
 };
 
 QString popoverTitle(MenuMetric metric);
-QString popoverSymbol(MenuMetric metric);
 
 std::vector<PopoverFigure> popoverFigures(MenuMetric metric, const Snapshot& snapshot);
 // The rows after the chart (network, disk) or after the figures (battery).

@@ -47,7 +47,7 @@ double finiteShare(double v) {
 
 } // namespace
 
-QString statusSymbol(MenuMetric metric) {
+QString metricSymbol(MenuMetric metric) {
     switch (metric) {
     case MenuMetric::cpu:
         return QStringLiteral("cpu");
@@ -120,7 +120,7 @@ QImage statusImage(const MenuBarReadout& readout, MenuMetric metric, MenuStyle s
 
     double x = 0;
     if (layout.icon) {
-        paintSymbol(painter, statusSymbol(metric), QRectF(0, 0, iconSide, height), symbolSide(11),
+        paintSymbol(painter, metricSymbol(metric), QRectF(0, 0, iconSide, height), symbolSide(11),
                     color);
         x = iconSide + gap;
     }

@@ -30,8 +30,8 @@ struct StatusImageLayout {
 StatusImageLayout statusImageLayout(const MenuBarReadout& readout, MenuMetric metric,
                                     MenuStyle style, bool showIcons);
 
-// The symbol name of a metric's tray icon.
-QString statusSymbol(MenuMetric metric);
+// The symbol name of a metric: its tray icon's, its popover's and its overview card's.
+QString metricSymbol(MenuMetric metric);
 
 // The colours a picture is drawn in: `foreground` while not strained (the panel's text
 // colour), `red` while strained.

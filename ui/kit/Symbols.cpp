@@ -4,9 +4,11 @@
 
 #include <QFile>
 #include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPixmap>
 #include <QPixmapCache>
 #include <QSvgRenderer>
 #include <QTextStream>
@@ -110,6 +112,21 @@ void paintSymbol(QPainter& painter, const QString& name, const QRectF& rect, dou
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(square, pixmap, QRectF(pixmap.rect()));
     painter.restore();
+}
+
+QIcon symbolIcon(const QString& name, const QColor& color, double side) {
+    QIcon icon;
+    for (double ratio : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(int(std::ceil(side * ratio)), int(std::ceil(side * ratio))));
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintSymbol(painter, name, QRectF(0, 0, side, side), side, color);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 } // namespace vellicor

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class QIcon;
 class QPainter;
 
 namespace vellicor {
@@ -26,5 +27,8 @@ double symbolSide(double pointSize);
 // Draws `name` in `color`, fitted into the square of side `side` centred in `rect`.
 void paintSymbol(QPainter& painter, const QString& name, const QRectF& rect, double side,
                  const QColor& color);
+
+// `name` as an icon of side `side` in `color`, sharp at 1x and 2x, for buttons and tabs.
+QIcon symbolIcon(const QString& name, const QColor& color, double side);
 
 } // namespace vellicor

@@ -2,6 +2,7 @@
 
 #include "app/MenuMetricTint.h"
 #include "app/tray/MetricPopover.h"
+#include "app/tray/StatusImage.h"
 #include "ui/kit/BigStat.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/HoverCardModifier.h"
@@ -58,7 +59,7 @@ MetricCard::MetricCard(const MetricCardData& data, QWidget* parent)
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto* badge = new IconBadge(popoverSymbol(data.metric), tinted, badgeSide, header_);
+    auto* badge = new IconBadge(metricSymbol(data.metric), tinted, badgeSide, header_);
     title_ = new KitLabel(popoverTitle(data.metric), kitFont(11.5), LabelStyle::secondary, header_);
     pill_ = new Pill(QStringLiteral("high"), orange(this), header_);
     pill_->setVisible(data.warn);
