@@ -2,6 +2,7 @@
 
 #include "platform/BlockStorage.h"
 #include "platform/FileSystem.h"
+#include "platform/SpawnSetup.h"
 
 #include <cerrno>
 #include <csignal>
@@ -115,25 +116,14 @@ std::optional<std::string> LinuxBundleInstaller::copyFolder(const fs::path& from
 
 std::optional<std::string> LinuxBundleInstaller::start(const fs::path& program) {
     startedProgramEnded(); // reaps an earlier one
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    SpawnSetup setup(/*newSession=*/true);
+    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
     std::string path = program.string();
     char* argv[] = {path.data(), nullptr};
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const int rc =
+        ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv, environ);
     if (rc != 0) return std::string(std::strerror(rc));
     started_ = pid;
     ended_ = false;

@@ -1,5 +1,7 @@
 #include "platform/PkexecAdministrator.h"
 
+#include "platform/SpawnSetup.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -29,20 +31,11 @@ AdministratorResult PkexecAdministrator::run(const std::string& program,
     int err[2];
     if (::pipe2(err, O_CLOEXEC) != 0) return {};
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    SpawnSetup setup;
+    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, err[1], 2);
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
 
     std::vector<char*> argv{const_cast<char*>(pkexec_.c_str()), const_cast<char*>(program.c_str())};
     for (const auto& a : arguments)
@@ -52,10 +45,8 @@ AdministratorResult PkexecAdministrator::run(const std::string& program,
     pid_t pid = 0;
     // pkexec finds the user's session through its parent and takes what it needs of the
     // environment itself (it clears the rest for the command).
-    const int rc =
-        ::posix_spawn(&pid, pkexec_.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const int rc = ::posix_spawn(&pid, pkexec_.c_str(), &setup.actions, &setup.attributes,
+                                 argv.data(), environ);
     ::close(err[1]);
     if (rc != 0) {
         ::close(err[0]);

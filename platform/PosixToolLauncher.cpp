@@ -1,5 +1,7 @@
 #include "platform/PosixToolLauncher.h"
 
+#include "platform/SpawnSetup.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -61,19 +63,6 @@ bool waitForExit(pid_t pid, int pidfd, Clock::time_point deadline) {
     }
 }
 
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-};
-
 } // namespace
 
 bool PosixToolLauncher::isExecutable(const std::string& path) const {
@@ -105,13 +94,6 @@ std::optional<ToolExit> PosixToolLauncher::runToExit(const std::string& path,
     // Descriptors are opened close-on-exec throughout the app, but a library may not be so
     // careful, and the sampler keeps thousands open: close everything else in the child.
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
-    // Signals the app blocks or ignores (a broken pipe, say) are the child's business again.
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&setup.attributes, &none);
-    posix_spawnattr_setsigdefault(&setup.attributes, &all);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
