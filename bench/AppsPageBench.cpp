@@ -137,13 +137,3 @@ BENCHMARK(GroupedSampleAndPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(FlatSampleAndPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    setUpKit();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,7 +10,6 @@
 #include "ui/kit/Sparkline.h"
 #include "ui/kit/Symbols.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -88,13 +87,3 @@ void SymbolCached(benchmark::State& state) {
 BENCHMARK(SymbolCached)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    setUpKit();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
