@@ -1,13 +1,14 @@
 #include "fix/cleanup/CleanupRow.h"
 
-#include "fix/cleanup/CleanupControls.h"
 #include "fix/cleanup/CleanupScanner.h"
 #include "model/Formatters.h"
 #include "platform/FileRevealer.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KitLabel.h"
+#include "ui/kit/MiddleElidedLabel.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Pill.h"
+#include "ui/kit/SymbolButton.h"
 #include "ui/kit/SystemColors.h"
 
 #include <QCheckBox>

@@ -1,6 +1,5 @@
 #include "fix/cleanup/CleanupView.h"
 
-#include "fix/cleanup/CleanupControls.h"
 #include "fix/cleanup/CleanupRow.h"
 #include "fix/cleanup/CleanupScanner.h"
 #include "model/Formatters.h"
@@ -12,7 +11,11 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
+#include "ui/kit/Spinner.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/SymbolIcon.h"
 #include "ui/kit/SystemColors.h"
+#include "ui/kit/TextButton.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -238,7 +241,7 @@ QWidget* CleanupView::makeBanner() {
     auto* row = new QHBoxLayout(banner_);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);
-    row->addWidget(new SymbolMark("checkmark.circle.fill", 18, Palette::mint(), banner_));
+    row->addWidget(new SymbolIcon("checkmark.circle.fill", 18, Palette::mint(), banner_));
     bannerText_ = new KitLabel(QString(), kitFont(13), LabelStyle::primary, banner_);
     bannerText_->setMaximumLines(3);
     row->addWidget(bannerText_, 1);
@@ -274,7 +277,7 @@ QWidget* CleanupView::makeStatusCards() {
     auto* row2 = new QHBoxLayout(nothingRow);
     row2->setContentsMargins(0, 0, 0, 0);
     row2->setSpacing(6);
-    row2->addWidget(new SymbolMark("checkmark.seal.fill", 13, Palette::mint(), nothingRow));
+    row2->addWidget(new SymbolIcon("checkmark.seal.fill", 13, Palette::mint(), nothingRow));
     auto* label = new KitLabel("Nothing big to clean right now.", kitFont(13), LabelStyle::primary,
                                nothingRow);
     label->setColor(Palette::mint());
@@ -495,7 +498,7 @@ void CleanupView::refreshRoots() {
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(6);
-        layout->addWidget(new SymbolMark("folder", 12, std::nullopt, row));
+        layout->addWidget(new SymbolIcon("folder", 12, LabelStyle::secondary, row));
         layout->addWidget(new KitLabel(text(abbreviatingWithTilde(path, home)), kitFont(12.5),
                                        LabelStyle::primary, row),
                           1);

@@ -1,11 +1,12 @@
 #include "fix/CleanupPageRig.h"
-#include "fix/cleanup/CleanupControls.h"
 #include "fix/cleanup/CleanupRow.h"
 #include "support/Render.h"
 #include "ui/kit/GradientButton.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Pill.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/TextButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,12 +7,13 @@
 
 #include "fakes/FakeProcessSignals.h"
 #include "fakes/FakeVolumeEjector.h"
-#include "fix/cleanup/CleanupControls.h"
 #include "platform/LinuxProcessSignals.h"
 #include "sampling/Proc.h"
 #include "support/PageRig.h"
 #include "support/Render.h"
 #include "ui/kit/KitLabel.h"
+#include "ui/kit/MiddleElidedLabel.h"
+#include "ui/kit/TextButton.h"
 #include "ui/pages/resources/BackgroundProbe.h"
 
 #include <QPointer>

@@ -3,10 +3,11 @@
 // children last to first then the agent, only the processes that were listed, nothing on
 // cancel.
 
-#include "fix/cleanup/CleanupControls.h"
 #include "model/SharedFolder.h"
 #include "support/IcuDefaults.h"
 #include "ui/kit/KitLabel.h"
+#include "ui/kit/MiddleElidedLabel.h"
+#include "ui/kit/SymbolButton.h"
 #include "ui/tools/DevToolsRig.h"
 #include "ui/tools/agents/AgentTexts.h"
 #include "ui/tools/agents/ChildRow.h"

@@ -2,11 +2,12 @@
 // rows' texts, links and buttons, "Stop" reaching only the process the list showed, and the
 // Docker and Homebrew panels through every state with tools that answer from fixed text.
 
-#include "fix/cleanup/CleanupControls.h"
 #include "model/SharedFolder.h"
 #include "support/Render.h"
 #include "ui/kit/KitLabel.h"
+#include "ui/kit/MiddleElidedLabel.h"
 #include "ui/kit/Pill.h"
+#include "ui/kit/TextButton.h"
 #include "ui/tools/DevToolsRig.h"
 #include "ui/tools/developer/ContainerRow.h"
 #include "ui/tools/developer/PackageGrid.h"

@@ -2,6 +2,7 @@
 
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Shapes.h"
+#include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/SystemColors.h"
 
@@ -14,27 +15,6 @@
 namespace vellicor {
 
 namespace {
-
-// A symbol in a label style, at a font size.
-class SymbolMark : public QWidget {
-public:
-    SymbolMark(QString name, double pointSize, QWidget* parent)
-        : QWidget(parent), name_(std::move(name)), side_(symbolSide(pointSize)) {
-        const int side = int(std::ceil(side_));
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintSymbol(painter, name_, QRectF(rect()), side_, secondaryColor(palette()));
-    }
-
-private:
-    QString name_;
-    double side_;
-};
 
 // The clear button: the symbol alone, no bezel.
 class ClearButton : public QAbstractButton {
@@ -62,8 +42,9 @@ SearchField::SearchField(const QString& prompt, QWidget* parent) : QWidget(paren
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(insetX, 0, insetX, 0);
     row->setSpacing(spacing);
-    row->addWidget(new SymbolMark(QStringLiteral("magnifyingglass"), 11, this), 0,
-                   Qt::AlignVCenter);
+    row->addWidget(
+        new SymbolIcon(QStringLiteral("magnifyingglass"), 11, LabelStyle::secondary, this), 0,
+        Qt::AlignVCenter);
 
     edit_ = new QLineEdit(this);
     edit_->setFrame(false);

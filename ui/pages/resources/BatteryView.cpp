@@ -8,8 +8,8 @@
 #include "ui/kit/LiveChart.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
+#include "ui/kit/SymbolIcon.h"
 #include "ui/pages/resources/ResourceStyle.h"
-#include "ui/pages/resources/SymbolIcon.h"
 #include "ui/pages/resources/TopAppsPanel.h"
 
 #include <QHBoxLayout>

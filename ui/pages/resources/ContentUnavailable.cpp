@@ -2,8 +2,8 @@
 
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KitLabel.h"
+#include "ui/kit/SymbolIcon.h"
 #include "ui/pages/resources/ResourceStyle.h"
-#include "ui/pages/resources/SymbolIcon.h"
 
 #include <QVBoxLayout>
 

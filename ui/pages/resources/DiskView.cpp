@@ -1,6 +1,5 @@
 #include "ui/pages/resources/DiskView.h"
 
-#include "fix/cleanup/CleanupControls.h"
 #include "model/Formatters.h"
 #include "platform/LinuxProcessSignals.h"
 #include "platform/UDisksVolumeEjector.h"
@@ -9,12 +8,14 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/LiveChart.h"
+#include "ui/kit/MiddleElidedLabel.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/TextButton.h"
 #include "ui/kit/UsageBar.h"
 #include "ui/pages/resources/BackgroundProbe.h"
 #include "ui/pages/resources/ResourceStyle.h"
-#include "ui/pages/resources/SymbolIcon.h"
 #include "ui/pages/resources/TopAppsPanel.h"
 
 #include <QHBoxLayout>

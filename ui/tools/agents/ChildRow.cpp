@@ -1,9 +1,9 @@
 #include "ui/tools/agents/ChildRow.h"
 
-#include "fix/cleanup/CleanupControls.h"
 #include "model/Formatters.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KitLabel.h"
+#include "ui/kit/SymbolButton.h"
 
 #include <QHBoxLayout>
 

@@ -1,8 +1,8 @@
 #include "ui/tools/agents/EmptyState.h"
 
-#include "fix/cleanup/CleanupControls.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KitLabel.h"
+#include "ui/kit/SymbolIcon.h"
 
 #include <QVBoxLayout>
 
@@ -14,7 +14,7 @@ EmptyState::EmptyState(const QString& title, const QString& symbol, const QStrin
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 24, 20, 24);
     column->setSpacing(8);
-    column->addWidget(new SymbolMark(symbol, 30, std::nullopt, this), 0, Qt::AlignHCenter);
+    column->addWidget(new SymbolIcon(symbol, 30, LabelStyle::secondary, this), 0, Qt::AlignHCenter);
     title_ = new KitLabel(title, kitFont(17, QFont::Bold), LabelStyle::primary, this);
     title_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(title_);

@@ -1,11 +1,12 @@
 #include "ui/tools/agents/SessionCard.h"
 
-#include "fix/cleanup/CleanupControls.h"
 #include "fix/cleanup/CleanupScanner.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/IconBadge.h"
 #include "ui/kit/KitLabel.h"
+#include "ui/kit/MiddleElidedLabel.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/SymbolButton.h"
 #include "ui/tools/agents/AgentTexts.h"
 #include "ui/tools/agents/ChildRow.h"
 #include "ui/tools/agents/DisclosureButton.h"

@@ -1,7 +1,6 @@
 #include "ui/tools/developer/DeveloperView.h"
 
 #include "app/AppState.h"
-#include "fix/cleanup/CleanupControls.h"
 #include "model/SharedFolder.h"
 #include "platform/ProcessSignals.h"
 #include "sampling/Monitor.h"
@@ -12,6 +11,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
 #include "ui/kit/SystemColors.h"
+#include "ui/kit/TextButton.h"
 #include "ui/tools/BackgroundRun.h"
 #include "ui/tools/MachineSignals.h"
 #include "ui/tools/ToolPool.h"

@@ -1,10 +1,11 @@
 #include "ui/tools/developer/PortGroup.h"
 
-#include "fix/cleanup/CleanupControls.h"
 #include "fix/cleanup/CleanupScanner.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KitLabel.h"
+#include "ui/kit/MiddleElidedLabel.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/SymbolIcon.h"
 #include "ui/tools/developer/PortRow.h"
 
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@ PortGroup::PortGroup(std::function<void(PortRow*)> wire, QWidget* parent)
     auto* line = new QHBoxLayout(header);
     line->setContentsMargins(0, headerTop, 0, 0);
     line->setSpacing(headerSpacing);
-    line->addWidget(new SymbolMark(QStringLiteral("folder.fill"), 13, Palette::indigo(), header), 0,
+    line->addWidget(new SymbolIcon(QStringLiteral("folder.fill"), 13, Palette::indigo(), header), 0,
                     Qt::AlignVCenter);
     title_ = new KitLabel(QString(), kitFont(13, QFont::DemiBold, FontDesign::rounded),
                           LabelStyle::primary, header);

@@ -1,10 +1,10 @@
 #include "ui/tools/developer/PortRow.h"
 
-#include "fix/cleanup/CleanupControls.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/Pill.h"
 #include "ui/kit/SystemColors.h"
+#include "ui/kit/TextButton.h"
 
 #include <QDesktopServices>
 #include <QEvent>

@@ -1,6 +1,5 @@
 #include "ui/tools/history/AppHistoryView.h"
 
-#include "fix/cleanup/CleanupControls.h"
 #include "model/Formatters.h"
 #include "ui/kit/AppIcon.h"
 #include "ui/kit/BigStat.h"
@@ -12,6 +11,8 @@
 #include "ui/kit/Panel.h"
 #include "ui/kit/SegmentedPicker.h"
 #include "ui/kit/Shapes.h"
+#include "ui/kit/Spinner.h"
+#include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/SystemColors.h"
 #include "ui/kit/UsageBar.h"
@@ -555,7 +556,7 @@ QWidget* AppHistoryView::makeDetail(const AppTotals& app) {
         const QColor tint = orange(this);
         auto* banner = new QWidget;
         QHBoxLayout* line = plainRow(banner, 6);
-        line->addWidget(new SymbolMark(QStringLiteral("drop.triangle.fill"), 12, tint, banner), 0,
+        line->addWidget(new SymbolIcon(QStringLiteral("drop.triangle.fill"), 12, tint, banner), 0,
                         Qt::AlignTop);
         auto* words = new KitLabel(
             text("Memory climbed steadily from " + formatBytes(double(leak.from)) + " to " +

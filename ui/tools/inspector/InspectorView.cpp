@@ -1,7 +1,6 @@
 #include "ui/tools/inspector/InspectorView.h"
 
 #include "app/AppState.h"
-#include "fix/cleanup/CleanupControls.h"
 #include "model/Formatters.h"
 #include "platform/FileRevealer.h"
 #include "platform/FileSystem.h"
@@ -15,6 +14,7 @@
 #include "ui/kit/Pill.h"
 #include "ui/kit/ScrollingPage.h"
 #include "ui/kit/Shapes.h"
+#include "ui/kit/Spinner.h"
 #include "ui/kit/SystemColors.h"
 #include "ui/kit/UsageBar.h"
 #include "ui/tools/BackgroundRun.h"

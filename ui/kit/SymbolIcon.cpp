@@ -1,4 +1,4 @@
-#include "ui/pages/resources/SymbolIcon.h"
+#include "ui/kit/SymbolIcon.h"
 
 #include "ui/kit/Symbols.h"
 #include "ui/kit/SystemColors.h"
@@ -11,6 +11,17 @@ namespace vellicor {
 SymbolIcon::SymbolIcon(const QString& symbol, double pointSize, QWidget* parent)
     : QWidget(parent), symbol_(symbol), pointSize_(pointSize) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+SymbolIcon::SymbolIcon(const QString& symbol, double pointSize, LabelStyle style, QWidget* parent)
+    : SymbolIcon(symbol, pointSize, parent) {
+    style_ = style;
+}
+
+SymbolIcon::SymbolIcon(const QString& symbol, double pointSize, const QColor& color,
+                       QWidget* parent)
+    : SymbolIcon(symbol, pointSize, parent) {
+    color_ = color;
 }
 
 void SymbolIcon::setSymbol(const QString& symbol) {

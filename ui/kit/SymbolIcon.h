@@ -1,8 +1,8 @@
 #pragma once
 
-// A symbol standing on its own in a row (a drive, a plug), drawn at a point size in a label
-// style's colour of the palette it is shown with (primary unless told), or in a colour of its
-// own.
+// A symbol standing on its own (a drive, a plug, a folder, the mark of an empty list), drawn
+// at a point size in a label style's colour of the palette it is shown with (primary unless
+// told), or in a colour of its own.
 
 #include "ui/kit/KitLabel.h"
 
@@ -16,6 +16,10 @@ class SymbolIcon : public QWidget {
     Q_OBJECT
 public:
     SymbolIcon(const QString& symbol, double pointSize, QWidget* parent = nullptr);
+    SymbolIcon(const QString& symbol, double pointSize, LabelStyle style,
+               QWidget* parent = nullptr);
+    SymbolIcon(const QString& symbol, double pointSize, const QColor& color,
+               QWidget* parent = nullptr);
 
     void setSymbol(const QString& symbol);
     QString symbol() const { return symbol_; }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace vellicor {
+
+// A symbol without a frame, in the secondary colour unless given one.
+class SymbolButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    SymbolButton(const QString& symbol, double pointSize, QWidget* parent = nullptr);
+    QString symbol() const { return symbol_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString symbol_;
+    double pointSize_;
+};
+
+} // namespace vellicor
