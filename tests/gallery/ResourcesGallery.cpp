@@ -7,16 +7,17 @@
 #include "fakes/FakeVolumeEjector.h"
 #include "gallery/Gallery.h"
 #include "support/PageRig.h"
-#include "ui/pages/resources/BackgroundProbe.h"
 #include "ui/pages/resources/BatteryView.h"
 #include "ui/pages/resources/CPUView.h"
 #include "ui/pages/resources/DiskView.h"
 #include "ui/pages/resources/GPUView.h"
 #include "ui/pages/resources/MemoryView.h"
 #include "ui/pages/resources/NetworkView.h"
+#include "ui/pages/resources/ProbePool.h"
 #include "ui/pages/resources/SensorsView.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <atomic>
 #include <chrono>
 #include <cmath>

@@ -14,13 +14,14 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/MiddleElidedLabel.h"
 #include "ui/kit/TextButton.h"
-#include "ui/pages/resources/BackgroundProbe.h"
+#include "ui/pages/resources/ProbePool.h"
 
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <atomic>
 #include <csignal>
 #include <filesystem>

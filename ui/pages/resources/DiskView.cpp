@@ -14,7 +14,8 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/TextButton.h"
 #include "ui/kit/UsageBar.h"
-#include "ui/pages/resources/BackgroundProbe.h"
+#include "ui/pages/BackgroundRun.h"
+#include "ui/pages/resources/ProbePool.h"
 #include "ui/pages/resources/ResourceStyle.h"
 #include "ui/pages/resources/TopAppsPanel.h"
 
@@ -254,8 +255,8 @@ void DiskView::checkHolders(std::string path) {
     if (checking_ || !actions_.lookup) return;
     checking_ = path;
     refreshVolumes();
-    runProbe<HolderLookup>(
-        this, [lookup = actions_.lookup, path] { return lookup(path); },
+    runInBackground(
+        probePool(), this, [lookup = actions_.lookup, path] { return lookup(path); },
         [this, path](HolderLookup found) { storeHolders(path, std::move(found)); });
 }
 

@@ -12,7 +12,7 @@
 #include "ui/kit/Panel.h"
 #include "ui/kit/SystemColors.h"
 #include "ui/kit/TextButton.h"
-#include "ui/tools/BackgroundRun.h"
+#include "ui/pages/BackgroundRun.h"
 #include "ui/tools/MachineSignals.h"
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/developer/ContainerRow.h"

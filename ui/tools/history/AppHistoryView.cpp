@@ -16,7 +16,7 @@
 #include "ui/kit/Symbols.h"
 #include "ui/kit/SystemColors.h"
 #include "ui/kit/UsageBar.h"
-#include "ui/tools/BackgroundRun.h"
+#include "ui/pages/BackgroundRun.h"
 #include "ui/tools/agents/EmptyState.h"
 #include "ui/tools/history/HistoryChart.h"
 

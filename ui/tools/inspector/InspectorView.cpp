@@ -17,7 +17,7 @@
 #include "ui/kit/Spinner.h"
 #include "ui/kit/SystemColors.h"
 #include "ui/kit/UsageBar.h"
-#include "ui/tools/BackgroundRun.h"
+#include "ui/pages/BackgroundRun.h"
 #include "ui/tools/MachineSignals.h"
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/agents/DisclosureButton.h"

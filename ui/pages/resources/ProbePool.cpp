@@ -1,4 +1,6 @@
-#include "ui/pages/resources/BackgroundProbe.h"
+#include "ui/pages/resources/ProbePool.h"
+
+#include <QThreadPool>
 
 namespace vellicor {
 
@@ -9,11 +11,6 @@ QThreadPool& probePool() {
         return p;
     }();
     return *pool;
-}
-
-QObject& probeRelay() {
-    static QObject* relay = new QObject;
-    return *relay;
 }
 
 } // namespace vellicor
