@@ -11,6 +11,7 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
+#include "ui/kit/SmallButton.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolIcon.h"
@@ -101,13 +102,6 @@ protected:
         p.fillPath(shape, withOpacity(Palette::mint(), 0.10));
     }
 };
-
-QPushButton* smallButton(const QString& title, QWidget* parent) {
-    auto* button = new QPushButton(title, parent);
-    button->setFont(kitFont(11));
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return button;
-}
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "ui/kit/MiddleElidedLabel.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
+#include "ui/kit/SmallButton.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/TextButton.h"
 #include "ui/kit/UsageBar.h"
@@ -54,13 +55,6 @@ std::string volumeSpaceText(const VolumeStats& volume) {
 }
 
 namespace {
-
-QPushButton* smallButton(const QString& title, QWidget* parent) {
-    auto* button = new QPushButton(title, parent);
-    button->setFont(kitFont(11));
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return button;
-}
 
 const QString checkTitle = QStringLiteral("What's stopping it from ejecting?");
 const QString checkingTitle = QStringLiteral("Checking\u2026");

@@ -3,6 +3,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/Pill.h"
+#include "ui/kit/SmallButton.h"
 #include "ui/kit/SystemColors.h"
 #include "ui/kit/TextButton.h"
 
@@ -14,13 +15,6 @@
 namespace vellicor {
 
 namespace {
-
-QPushButton* smallButton(const QString& title, QWidget* parent) {
-    auto* button = new QPushButton(title, parent);
-    button->setFont(kitFont(11));
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return button;
-}
 
 QString text(const std::string& s) {
     return QString::fromStdString(s);
