@@ -7,11 +7,7 @@
 #   bash bench/app_footprint.sh [seconds] [build folder]
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-seconds=${1:-60}
-build=${2:-$top/build}
-app=$build/app/vellicor
-[[ -x $app ]] || { echo "no $app: build first (bash scripts/build.sh)" >&2; exit 1; }
-(( seconds > 10 )) || { echo "run for more than 10 seconds" >&2; exit 1; }
+source "$top/bench/footprint_common.sh"
 
 tmp=$(mktemp -d)
 pid=
@@ -24,10 +20,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ticks=$(getconf CLK_TCK)
-now() { date +%s.%N; }
-# utime + stime of the process, in clock ticks (fields 14 and 15 after the name).
-cputicks() { sed 's/.*) //' "/proc/$pid/stat" | awk '{print $12 + $13}'; }
 # cutime + cstime: the child processes it ran and waited for, fields 16 and 17.
 childticks() { sed 's/.*) //' "/proc/$pid/stat" | awk '{print $14 + $15}'; }
 
@@ -42,11 +34,11 @@ t0=$(now)
 sleep 10
 kill -0 "$pid" 2>/dev/null || { cat "$tmp/out" >&2; echo "vellicor stopped" >&2; exit 1; }
 t1=$(now)
-c1=$(cputicks)
+c1=$(cputicks "$pid")
 k1=$(childticks)
 sleep $((seconds - 10))
 t2=$(now)
-c2=$(cputicks)
+c2=$(cputicks "$pid")
 k2=$(childticks)
 # Per thread (main, sampler, five-second step): name, user and system ticks.
 perthread=$(for task in /proc/$pid/task/*; do

@@ -12,26 +12,11 @@
 #   METRICS="cpu memory network disk" bash bench/tray_footprint.sh
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-seconds=${1:-60}
-build=${2:-$top/build}
-app=$build/app/vellicor
-[[ -x $app ]] || { echo "no $app: build first (bash scripts/build.sh)" >&2; exit 1; }
-(( seconds > 10 )) || { echo "run for more than 10 seconds" >&2; exit 1; }
-for tool in Xvfb trayer xdotool xwininfo; do
-    command -v $tool >/dev/null || { echo "$tool is missing (scripts/packages)" >&2; exit 1; }
-done
+source "$top/bench/footprint_common.sh"
+need_tools Xvfb trayer xdotool xwininfo
 
 source "$top/tests/support/xvfb_session.sh"
 
-ticks=$(getconf CLK_TCK)
-now() { date +%s.%N; }
-cputicks() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
-threadticks() {
-    for task in /proc/$pid/task/*; do
-        printf '%s %s ' "${task##*/}" "$(tr ' ' _ <"$task/comm")"
-        sed 's/.*) //' "$task/stat" | awk '{print $12 + $13}'
-    done
-}
 
 start_xvfb 1280x800x24
 start_trayer
@@ -83,8 +68,4 @@ awk -v t0="$t0" -v t1="$t1" -v t2="$t2" -v c1="$c1" -v c2="$c2" -v x1="$x1" -v x
     printf "  X server, after start-up: %.3f %% of one core\n", 100 * (x2 - x1) / hz / span
     printf "  peak resident memory:     %.1f MB (VmHWM %d kB)\n", hwm / 1024, hwm
 }'
-echo "  per thread, after start-up (% of one core; threads that used none left out):"
-awk -v hz="$ticks" -v span="$(awk -v a="$t1" -v b="$t2" 'BEGIN { print b - a }')" '
-    NR == FNR { before[$1] = $3; next }
-    { used = $3 - before[$1]; if (used > 0) printf "    %-16s %6.3f %%\n", $2, 100 * used / hz / span }
-' "$tmp/threads1" "$tmp/threads2"
+report_threads "$tmp/threads1" "$tmp/threads2" "$t1" "$t2"

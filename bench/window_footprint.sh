@@ -14,20 +14,14 @@
 #   bash bench/window_footprint.sh [seconds] [build folder] [page] [settings]
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-seconds=${1:-60}
-build=${2:-$top/build}
+source "$top/bench/footprint_common.sh"
 page=${3:-overview}
 settings=${4:-}
 pages=(overview apps cpu memory disk network gpu battery sensors)
 digit=
 for i in "${!pages[@]}"; do [[ ${pages[i]} == "$page" ]] && digit=$((i + 1)); done
 [[ -n $digit ]] || { echo "no page \"$page\" (one of: ${pages[*]})" >&2; exit 1; }
-app=$build/app/vellicor
-[[ -x $app ]] || { echo "no $app: build first (bash scripts/build.sh)" >&2; exit 1; }
-(( seconds > 10 )) || { echo "run for more than 10 seconds" >&2; exit 1; }
-for tool in Xvfb xwd md5sum xdotool; do
-    command -v $tool >/dev/null || { echo "$tool is missing (scripts/packages)" >&2; exit 1; }
-done
+need_tools Xvfb xwd md5sum xdotool
 
 source "$top/tests/support/xvfb_session.sh"
 if [[ -n $settings ]]; then
@@ -35,16 +29,6 @@ if [[ -n $settings ]]; then
     printf '%s\n' "$settings" >"$tmp/config/Vellicor/settings.json"
 fi
 
-ticks=$(getconf CLK_TCK)
-now() { date +%s.%N; }
-cputicks() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
-# Per thread: id, name, user + system ticks.
-threadticks() {
-    for task in /proc/$pid/task/*; do
-        printf '%s %s ' "${task##*/}" "$(tr ' ' _ <"$task/comm")"
-        sed 's/.*) //' "$task/stat" | awk '{print $12 + $13}'
-    done
-}
 screen() { xwd -root -silent | md5sum; }
 
 # A black screen of its own.
@@ -99,8 +83,4 @@ awk -v t0="$t0" -v tp="$painted" -v t1="$t1" -v t2="$t2" -v c1="$c1" -v c2="$c2"
     printf "  peak resident memory:  %.1f MB (VmHWM %d kB)\n", hwm / 1024, hwm
 }'
 # The main thread draws the window and publishes each sample; the others sample and step.
-echo "  per thread, after start-up (% of one core; threads that used none left out):"
-awk -v hz="$ticks" -v span="$(awk -v a="$t1" -v b="$t2" 'BEGIN { print b - a }')" '
-    NR == FNR { before[$1] = $3; next }
-    { used = $3 - before[$1]; if (used > 0) printf "    %-16s %6.3f %%\n", $2, 100 * used / hz / span }
-' "$tmp/threads1" "$tmp/threads2"
+report_threads "$tmp/threads1" "$tmp/threads2" "$t1" "$t2"
