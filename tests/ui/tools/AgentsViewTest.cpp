@@ -34,19 +34,6 @@ std::string home() {
     return userHomeFolder().string();
 }
 
-std::unique_ptr<AgentsView> shown(DevToolsRig& tools) {
-    std::unique_ptr<AgentsView> page(tools.agents());
-    page->setAttribute(Qt::WA_DontShowOnScreen);
-    page->resize(980, 900);
-    page->show();
-    QApplication::processEvents();
-    return page;
-}
-
-bool showing(QWidget* widget) {
-    return widget->isVisibleTo(widget->window());
-}
-
 using Sent = std::vector<std::pair<std::int32_t, int>>;
 
 // A session of agent 100 with children 101, 102 and 103, all of them in the latest sample and
@@ -130,7 +117,7 @@ TEST(AgentTexts, RunningTimeShowsTheTwoLargestUnitsAndWhenItNextChanges) {
 
 TEST(AgentsPage, ShowsOnlyTheEmptyStateWithoutSessions) {
     DevToolsRig tools;
-    auto page = shown(tools);
+    auto page = shownPage(tools.agents());
     EXPECT_TRUE(showing(page->emptyPanel()));
     EXPECT_EQ(page->emptyState()->title()->text(), "No coding agents running");
     EXPECT_EQ(page->emptyState()->description()->text(),
@@ -149,7 +136,7 @@ TEST(AgentsPage, ShowsACardPerSessionNewestFirst) {
                         .cpu = 3,
                         .children = {{.pid = 6801, .command = "git status"}}});
     tools.monitor().setAgents(sessions);
-    auto page = shown(tools);
+    auto page = shownPage(tools.agents());
 
     EXPECT_FALSE(showing(page->emptyPanel()));
     const auto& cards = page->cards();
@@ -175,7 +162,7 @@ TEST(AgentsPage, AnOpenProcessListStaysOpenAcrossUpdates) {
     DevToolsRig tools;
     auto sessions = sampleAgents(home(), vellicor::now());
     tools.monitor().setAgents(sessions);
-    auto page = shown(tools);
+    auto page = shownPage(tools.agents());
     SessionCard* card = page->cards().at(0);
 
     card->disclosure()->click();
@@ -212,7 +199,7 @@ TEST(AgentsPage, InspectingAChildOpensTheInspectorForIt) {
     tools.monitor().setAgents(sampleAgents(home(), vellicor::now()));
     int broughtForward = 0;
     tools.rig.app.setOpenMainWindow([&] { ++broughtForward; });
-    auto page = shown(tools);
+    auto page = shownPage(tools.agents());
     page->toggleExpanded(7001);
     page->cards().at(0)->childRows().at(1)->inspectButton()->click();
     EXPECT_EQ(tools.rig.app.inspecting(), 7022);
@@ -221,7 +208,7 @@ TEST(AgentsPage, InspectingAChildOpensTheInspectorForIt) {
 
 TEST(AgentsPage, QuitEndsTheChildrenLastToFirstThenTheAgent) {
     QuitRig tools;
-    auto page = shown(tools);
+    auto page = shownPage(tools.agents());
     page->cards().at(0)->quitButton()->click();
 
     QMessageBox* box = page->confirmDialog();
@@ -242,7 +229,7 @@ TEST(AgentsPage, QuitEndsTheChildrenLastToFirstThenTheAgent) {
 
 TEST(AgentsPage, QuitSignalsTheListAsItWasWhenAskedAndOnlyProcessesStillListed) {
     QuitRig tools;
-    auto page = shown(tools);
+    auto page = shownPage(tools.agents());
     page->cards().at(0)->quitButton()->click();
     ASSERT_TRUE(page->confirm().has_value());
 
@@ -266,7 +253,7 @@ TEST(AgentsPage, QuitSignalsTheListAsItWasWhenAskedAndOnlyProcessesStillListed) 
 
 TEST(AgentsPage, CancelSendsNothingAndLetsGoOfTheSession) {
     QuitRig tools;
-    auto page = shown(tools);
+    auto page = shownPage(tools.agents());
     page->cards().at(0)->quitButton()->click();
     QMessageBox* box = page->confirmDialog();
     ASSERT_NE(box, nullptr);
@@ -287,7 +274,7 @@ TEST(AgentsPage, QuittingASessionWithoutChildrenSignalsTheAgentAlone) {
     QuitRig tools;
     tools.session.children.clear();
     tools.monitor().setAgents({tools.session});
-    auto page = shown(tools);
+    auto page = shownPage(tools.agents());
     page->askToQuit(tools.session);
     EXPECT_EQ(page->confirmMessage(), "Ends the session and the 0 processes it started. Unsaved "
                                       "work in that session is lost.");
@@ -302,7 +289,7 @@ TEST(AgentsPage, QuittingASessionWithoutChildrenSignalsTheAgentAlone) {
 TEST(AgentsPage, NeverSignalsTheAppItself) {
     QuitRig tools;
     tools.processSignals.self = 102;
-    auto page = shown(tools);
+    auto page = shownPage(tools.agents());
     page->askToQuit(tools.session);
     page->quitAgent();
     EXPECT_EQ(tools.processSignals.sent, (Sent{{103, SIGTERM}, {101, SIGTERM}, {100, SIGTERM}}));

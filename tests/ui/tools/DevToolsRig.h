@@ -13,6 +13,7 @@
 
 #include <QThreadPool>
 #include <chrono>
+#include <memory>
 
 namespace vellicor::test {
 
@@ -120,6 +121,21 @@ inline std::vector<AgentSession> sampleAgents(const std::string& home, Time now)
          .cpu = 0.8,
          .memory = 145ull << 20},
     };
+}
+
+// `page` shown the way the main window shows it, off screen.
+template <class Page> std::unique_ptr<Page> shownPage(Page* page) {
+    std::unique_ptr<Page> shown(page);
+    shown->setAttribute(Qt::WA_DontShowOnScreen);
+    shown->resize(980, 900);
+    shown->show();
+    QApplication::processEvents();
+    return shown;
+}
+
+// Whether `widget` shows in its window.
+inline bool showing(QWidget* widget) {
+    return widget->isVisibleTo(widget->window());
 }
 
 } // namespace vellicor::test

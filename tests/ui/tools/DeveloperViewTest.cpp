@@ -62,20 +62,6 @@ std::vector<std::int64_t> portNumbers(const std::vector<ListeningPort>& ports) {
     return numbers;
 }
 
-// A page shown the way the main window shows it.
-std::unique_ptr<DeveloperView> shown(DevToolsRig& tools) {
-    std::unique_ptr<DeveloperView> page(tools.developer());
-    page->setAttribute(Qt::WA_DontShowOnScreen);
-    page->resize(980, 900);
-    page->show();
-    QApplication::processEvents();
-    return page;
-}
-
-bool showing(QWidget* widget) {
-    return widget->isVisibleTo(widget->window());
-}
-
 // Catches the addresses handed to the desktop to open.
 class OpenedURLs : public QObject {
     Q_OBJECT
@@ -112,7 +98,7 @@ TEST(PortsByProject, GroupsByProjectAndOrdersKeysByCodePoint) {
 
 TEST(PortsPanel, ShowsOnlyTheEmptyTextWithoutPorts) {
     DevToolsRig tools;
-    auto page = shown(tools);
+    auto page = shownPage(tools.developer());
     EXPECT_TRUE(showing(page->portsEmptyText()));
     EXPECT_EQ(page->portsEmptyText()->text(), "Nothing of yours is listening on a port.");
     EXPECT_TRUE(page->portGroups().empty());
@@ -132,7 +118,7 @@ TEST(PortsPanel, ShowsGroupsHeadersAndRowsAsListed) {
         ports[1].command = "R&D server";
         return ports;
     }());
-    auto page = shown(tools);
+    auto page = shownPage(tools.developer());
 
     EXPECT_FALSE(showing(page->portsEmptyText()));
     const auto& groups = page->portGroups();
@@ -163,7 +149,7 @@ TEST(PortsPanel, ShowsGroupsHeadersAndRowsAsListed) {
 TEST(PortsPanel, UpdatesRowsInPlaceWhenANewListComes) {
     DevToolsRig tools;
     tools.monitor().setPorts({port(10, 3000, "web"), port(11, 4000, "web")});
-    auto page = shown(tools);
+    auto page = shownPage(tools.developer());
     PortGroup* group = page->portGroups().at(0);
     PortRow* second = group->rows().at(1);
 
@@ -188,7 +174,7 @@ TEST(PortsPanel, LinkOpensThePortOnTheLoopbackHost) {
     EXPECT_EQ(portURL(65535).toString(), "http://localhost:65535");
     DevToolsRig tools;
     tools.monitor().setPorts({port(10, 65535, std::nullopt)});
-    auto page = shown(tools);
+    auto page = shownPage(tools.developer());
     OpenedURLs opened;
     page->portGroups().at(0)->rows().at(0)->link()->click();
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl("http://localhost:65535")});
@@ -199,7 +185,7 @@ TEST(PortsPanel, InspectSetsTheProcessAndBringsTheWindowForward) {
     tools.monitor().setPorts({port(812, 3000, "web")});
     int broughtForward = 0;
     tools.rig.app.setOpenMainWindow([&] { ++broughtForward; });
-    auto page = shown(tools);
+    auto page = shownPage(tools.developer());
     QSignalSpy changes(&tools.rig.app, &AppState::inspectingChanged);
 
     page->portGroups().at(0)->rows().at(0)->inspectButton()->click();
@@ -221,7 +207,7 @@ TEST(PortsPanel, StopSignalsOnlyTheProcessTheListShowed) {
     tools.monitor().setPorts({port(812, 3000, "web"), port(900, 3001, "web"), port(0, 3002, "web"),
                               port(1234, 3003, "web")});
     tools.processSignals.running = {{812, started}, {900, started}, {1234, started}};
-    auto page = shown(tools);
+    auto page = shownPage(tools.developer());
     const auto& rows = page->portGroups().at(0)->rows();
 
     rows[0]->stopButton()->click();
@@ -275,7 +261,7 @@ TEST(DockerPanel, ShowsEachStateOfTheTool) {
         SCOPED_TRACE(c.name);
         DevToolsRig tools;
         c.setUp(tools);
-        auto page = shown(tools);
+        auto page = shownPage(tools.developer());
         if (c.load) {
             page->loadDocker();
             ASSERT_TRUE(spinUntil([&] { return page->docker().has_value(); }));
@@ -291,7 +277,7 @@ TEST(DockerPanel, ShowsEachStateOfTheTool) {
 TEST(DockerPanel, LoadsOnTheButtonAndShowsTheContainersAsPrinted) {
     DevToolsRig tools;
     tools.dockerRunning();
-    auto page = shown(tools);
+    auto page = shownPage(tools.developer());
     EXPECT_EQ(page->dockerLoadButton()->text(), "Show container stats");
     EXPECT_TRUE(page->dockerLoadButton()->isEnabled());
 
@@ -315,7 +301,7 @@ TEST(DockerPanel, LoadsOnTheButtonAndShowsTheContainersAsPrinted) {
 TEST(DockerPanel, StopRunsDockerStopThenReloads) {
     DevToolsRig tools;
     tools.dockerRunning();
-    auto page = shown(tools);
+    auto page = shownPage(tools.developer());
     page->loadDocker();
     ASSERT_TRUE(spinUntil([&] { return page->docker().has_value(); }));
     tools.tools.calls.clear();
@@ -335,7 +321,7 @@ TEST(DockerPanel, AContainerWithoutAnIdCannotBeStopped) {
     tools.dockerRunning();
     tools.tools.outputFor[dockerStats] = R"({"Name":"ghost","CPUPerc":"0.00%"})"
                                          "\n";
-    auto page = shown(tools);
+    auto page = shownPage(tools.developer());
     page->loadDocker();
     ASSERT_TRUE(spinUntil([&] { return page->docker().has_value(); }));
     ContainerRow* row = page->containerRows().at(0);
@@ -461,7 +447,7 @@ TEST(DockerPanel, APageThatIsGoneDropsItsResult) {
 TEST(BrewPanel, ShowsEachStateOfTheTool) {
     {
         DevToolsRig tools;
-        auto page = shown(tools);
+        auto page = shownPage(tools.developer());
         EXPECT_TRUE(showing(page->brewMissingText()));
         EXPECT_EQ(page->brewMissingText()->text(), "Homebrew isn't installed.");
         EXPECT_FALSE(showing(page->brewLoadButton()));
@@ -469,7 +455,7 @@ TEST(BrewPanel, ShowsEachStateOfTheTool) {
     }
     DevToolsRig tools;
     tools.brewInstalled();
-    auto page = shown(tools);
+    auto page = shownPage(tools.developer());
     EXPECT_FALSE(showing(page->brewMissingText()));
     EXPECT_EQ(page->brewLoadButton()->text(), "Show installed packages");
     EXPECT_FALSE(showing(page->brewSummaryRow()));
@@ -506,7 +492,7 @@ TEST(BrewPanel, WithNothingOutdatedThereIsNoCopyButtonAndTheFilterEmptiesTheGrid
     tools.tools.outputFor["outdated --verbose"] = "";
     tools.tools.outputFor["list --formula --versions"] = "git 2.44.0\n";
     tools.tools.outputFor["list --cask --versions"] = std::nullopt; // a failed step
-    auto page = shown(tools);
+    auto page = shownPage(tools.developer());
     page->loadBrew();
     ASSERT_TRUE(spinUntil([&] { return page->brew().has_value(); }));
     // One package still takes the plural word.
@@ -520,7 +506,7 @@ TEST(BrewPanel, WithNothingOutdatedThereIsNoCopyButtonAndTheFilterEmptiesTheGrid
 TEST(BrewPanel, CopyPutsExactlyTheUpgradeCommandOnTheClipboard) {
     DevToolsRig tools;
     tools.brewInstalled();
-    auto page = shown(tools);
+    auto page = shownPage(tools.developer());
     page->loadBrew();
     ASSERT_TRUE(spinUntil([&] { return page->brew().has_value(); }));
     QGuiApplication::clipboard()->setText("something else\n");
