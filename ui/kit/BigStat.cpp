@@ -34,9 +34,12 @@ RollingFigure::RollingFigure(QWidget* parent)
 
 void RollingFigure::setText(const QString& text) {
     if (text == text_) return;
+    const QSize hint = sizeHint();
     previous_ = text_;
     text_ = text;
-    updateGeometry();
+    fit_.reset();
+    // A figure of the same width (most new samples) leaves the layout as it is.
+    if (sizeHint() != hint) updateGeometry();
     if (previous_.isEmpty() || !isVisible()) {
         progress_ = 1;
         update();
@@ -49,13 +52,20 @@ void RollingFigure::setText(const QString& text) {
 
 void RollingFigure::setFigureFont(const QFont& font) {
     font_ = font;
+    fit_.reset();
     updateGeometry();
     update();
 }
 
 void RollingFigure::setColor(const QColor& color) {
+    if (color == color_) return;
     color_ = color;
     update();
+}
+
+void RollingFigure::resizeEvent(QResizeEvent* event) {
+    fit_.reset();
+    QWidget::resizeEvent(event);
 }
 
 QFont RollingFigure::fitted() const {
@@ -78,17 +88,27 @@ QSize RollingFigure::minimumSizeHint() const {
     return {0, int(lineHeight(font_))};
 }
 
+const RollingFigure::Fit& RollingFigure::fit() {
+    if (!fit_) {
+        const QFont font = fitted();
+        const QFontMetricsF m(font);
+        // Cut with "…" once the figure has shrunk as far as it may.
+        fit_ = Fit{font, m.elidedText(text_, Qt::ElideRight, width()), m.ascent(),
+                   m.ascent() + m.descent()};
+    }
+    return *fit_;
+}
+
 void RollingFigure::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setClipRect(rect());
-    const QFont font = fitted();
-    QFontMetricsF m(font);
-    painter.setFont(font);
-    const double lineH = m.ascent() + m.descent();
-    const double baseline = (height() - lineH) / 2 + m.ascent();
-    // Cut with "…" once the figure has shrunk as far as it may.
-    const QString shown = m.elidedText(text_, Qt::ElideRight, width());
+    const Fit& f = fit();
+    QFontMetricsF m(f.font);
+    painter.setFont(f.font);
+    const double lineH = f.lineHeight;
+    const double baseline = (height() - lineH) / 2 + f.ascent;
+    const QString& shown = f.shown;
     if (progress_ >= 1 || shown != text_) {
         painter.setPen(color_);
         painter.drawText(QPointF(0, baseline), shown);

@@ -39,9 +39,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What a frame draws that only the text, the font or the width change: worked out once,
+    // not for each of the roll's frames.
+    struct Fit {
+        QFont font;
+        QString shown; // the text, cut with "…" when it does not fit
+        double ascent = 0;
+        double lineHeight = 0;
+    };
     QFont fitted() const;
+    const Fit& fit();
 
     QString text_;
     QString previous_;
@@ -49,6 +59,7 @@ private:
     QColor color_;
     double progress_ = 1; // of the roll from `previous_` to `text_`
     QTimeLine* roll_;
+    std::optional<Fit> fit_;
 };
 
 class BigStat : public QWidget {

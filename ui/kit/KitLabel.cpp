@@ -70,9 +70,13 @@ KitLabel::KitLabel(const QString& text, const QFont& font, LabelStyle style, QWi
 
 void KitLabel::setText(const QString& text) {
     if (text == text_) return;
+    const QSize hint = sizeHint();
     text_ = text;
     selected_ = false;
-    relayout();
+    // A text of the same size (a figure with another digit, mostly) keeps the layout: asking
+    // for a new one would lay out the whole page again for nothing.
+    if (hasHeightForWidth() || sizeHint() != hint) updateGeometry();
+    update();
 }
 
 void KitLabel::setLabelFont(const QFont& font) {

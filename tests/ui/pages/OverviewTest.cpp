@@ -23,10 +23,12 @@
 #include "ui/pages/overview/OverviewView.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QPointer>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <unicode/timezone.h>
 
 // Failures name texts as text.
@@ -412,6 +414,58 @@ TEST(OverviewPage, UpdatesInPlaceAndRebuildsCardsOnlyWhenAReadingComesOrGoes) {
     QApplication::processEvents();
     EXPECT_EQ(page.grid()->cards()[4]->y(), page.grid()->cards()[0]->height() + MetricGrid::spacing)
         << "the fifth card starts the second row";
+}
+
+// Counts, per widget, the paint events and the requests for a new layout.
+struct RepaintCounter : QObject {
+    std::map<QObject*, int> paints;
+    int layouts = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints[watched];
+        if (event->type() == QEvent::LayoutRequest) ++layouts;
+        return false;
+    }
+    int of(const QObject* w) const {
+        auto it = paints.find(const_cast<QObject*>(w));
+        return it == paints.end() ? 0 : it->second;
+    }
+};
+
+TEST(OverviewPage, ASampleRepaintsOnlyTheFiguresThatChangedAndLaysOutNothing) {
+    PageRig rig;
+    Snapshot s = figures(0.2, 0.1);
+    s.apps = {app("Safari", 12), app("Xcode", 95, 5ull << 30)};
+    rig.monitor().setSnapshot(s);
+    OverviewView page(rig.env(), fixedSources());
+    page.resize(1000, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QTest::qWait(600); // the first figures settle
+    RepaintCounter counter;
+    for (QWidget* w : page.findChildren<QWidget*>())
+        w->installEventFilter(&counter);
+
+    // The processor share goes from 30 % to 31 %: a figure of the same width in the hero and
+    // on the CPU card, nothing else.
+    s.cpu.user = 0.21;
+    rig.monitor().setSnapshot(s);
+    QTest::qWait(600); // both figures roll to their new value and rest
+    const MetricCard* cpuCard = page.grid()->cards()[0];
+    ASSERT_EQ(cpuCard->valueView()->text(), "31%");
+    EXPECT_GT(counter.of(cpuCard->valueView()), 0);
+    EXPECT_EQ(counter.layouts, 0) << "a figure of the same width keeps the layout";
+    for (const MetricCard* card : page.grid()->cards()) {
+        EXPECT_EQ(counter.of(card->chart()), 0);
+        EXPECT_EQ(counter.of(card->detailView()), 0);
+        if (card != cpuCard) {
+            EXPECT_EQ(counter.of(card), 0) << card->titleView()->text().toStdString();
+        }
+    }
+    EXPECT_EQ(counter.of(page.hero()->heartbeat()), 0) << "the line stands still";
+    EXPECT_EQ(counter.of(page.hero()->summaryView()), 0);
+    for (const ActionTile* tile : page.tiles())
+        EXPECT_EQ(counter.of(tile), 0);
+    EXPECT_EQ(counter.of(page.busiest()), 0) << "the busiest apps stay as they were";
 }
 
 TEST(OverviewPage, GridColumnsAreAtLeast200PointsWide) {
