@@ -14,6 +14,8 @@ QColor themedBackgroundColor(AppTheme theme, const QPalette& palette) {
 
 ThemedBackground::ThemedBackground(ThemeSource& theme, QWidget* parent)
     : QWidget(parent), theme_(theme) {
+    // It fills all of itself: Qt need not draw what lies behind before each repaint.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&theme_, &ThemeSource::themeChanged, this, qOverload<>(&QWidget::update));
 }
 

@@ -139,6 +139,8 @@ private:
 ContentView::ContentView(const PageEnvironment& env, PageMakers makers, QAction* settings,
                          QWidget* parent)
     : QWidget(parent), env_(env), makers_(std::move(makers)) {
+    // It fills all of itself (see paintEvent): Qt need not draw the window behind it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -78,6 +78,32 @@ TEST(KitRender, ThemedBackgroundPaintsEveryTheme) {
                      QColor(247, 247, 245)));
 }
 
+TEST(KitRender, ThemedBackgroundCoversAllOfItselfSoQtDrawsNothingBehindIt) {
+    // It tells Qt it paints every pixel of itself: a page's repaint then starts from it, not
+    // from the window. Drawn over a clear picture, no pixel may stay see-through.
+    ThemeSource prefs;
+    for (AppTheme theme : allAppThemes) {
+        prefs.setTheme(theme);
+        for (Appearance a : appearances)
+            for (double dpr : ratios) {
+                ThemedBackground background(prefs);
+                EXPECT_TRUE(background.testAttribute(Qt::WA_OpaquePaintEvent));
+                background.setPalette(appearancePalette(a));
+                background.resize(37, 23);
+                QImage image((QSizeF(background.size()) * dpr).toSize(),
+                             QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(dpr);
+                image.fill(Qt::transparent);
+                background.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+                int clear = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        clear += qAlpha(image.pixel(x, y)) != 255;
+                EXPECT_EQ(clear, 0) << rawValue(theme) << " at " << dpr;
+            }
+    }
+}
+
 TEST(KitRender, PanelCardIsAShadeOffTheWindow) {
     forEachLook(
         {380, 180},
