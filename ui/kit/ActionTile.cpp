@@ -141,8 +141,13 @@ void ActionTile::paintEvent(QPaintEvent*) {
         painter.translate(-disc.center());
         QPainterPath circle;
         circle.addEllipse(disc);
-        paintShadow(painter, circle, withOpacity(color_, 0.25 + 0.25 * p), 4 + 4 * p,
-                    QPointF(0, 2));
+        const QColor shade = withOpacity(color_, 0.25 + 0.25 * p);
+        const ShadowKey key{shade.rgba64(), 4 + 4 * p, pixelScale(painter), disc};
+        if (shade.alpha() > 0) {
+            if (!shadow_ || shadow_->first != key)
+                shadow_.emplace(key, shadowOf(circle, shade, key.radius, key.scale));
+            painter.drawImage(shadow_->second.origin + QPointF(0, 2), shadow_->second.image);
+        }
         painter.fillPath(circle, standardGradient(color_, disc));
         paintSymbol(painter, icon_, disc, symbolSide(15), Qt::white);
         painter.restore();

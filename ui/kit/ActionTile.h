@@ -5,6 +5,8 @@
 // icon grows and its shadow deepens, eased over 0.15 s), and a live tile is tinted in its
 // colour whether or not the pointer is over it. It presses down to 0.97 when clicked.
 
+#include "ui/kit/Blur.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <optional>
@@ -51,6 +53,16 @@ private:
     bool hovering_ = false;
     double progress_ = 0;
     QVariantAnimation* animation_;
+    // The icon's shadow as last drawn, and what it was made for: a new subtitle after each
+    // sample repaints the tile, which must not blur the same shadow again.
+    struct ShadowKey {
+        quint64 color;
+        double radius;
+        double scale;
+        QRectF disc;
+        bool operator==(const ShadowKey&) const = default;
+    };
+    std::optional<std::pair<ShadowKey, Shadow>> shadow_;
 };
 
 } // namespace vellicor

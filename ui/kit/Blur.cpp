@@ -117,10 +117,7 @@ QImage gaussianBlur(const QImage& image, double sigma) {
     return result;
 }
 
-void paintShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, double radius,
-                 QPointF offset) {
-    if (color.alpha() == 0 || shape.isEmpty()) return;
-    const double scale = pixelScale(painter);
+Shadow shadowOf(const QPainterPath& shape, const QColor& color, double radius, double scale) {
     const double margin = 3 * radius + 2;
     const QRectF area = shape.boundingRect().adjusted(-margin, -margin, margin, margin);
     const QSize pixels((area.size() * scale).toSize() + QSize(1, 1));
@@ -135,7 +132,14 @@ void paintShadow(QPainter& painter, const QPainterPath& shape, const QColor& col
     }
     QImage blurred = gaussianBlur(mask, radius * scale);
     blurred.setDevicePixelRatio(scale);
-    painter.drawImage(area.topLeft() + offset, blurred);
+    return {std::move(blurred), area.topLeft()};
+}
+
+void paintShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, double radius,
+                 QPointF offset) {
+    if (color.alpha() == 0 || shape.isEmpty()) return;
+    const Shadow shadow = shadowOf(shape, color, radius, pixelScale(painter));
+    painter.drawImage(shadow.origin + offset, shadow.image);
 }
 
 } // namespace vellicor

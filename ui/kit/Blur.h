@@ -31,6 +31,16 @@ struct FloatImage {
 // The blur of `image` with `sigma` kept in floating point, for compositing without banding.
 FloatImage gaussianBlurFloat(const QImage& image, double sigma);
 
+// The soft shadow of `shape` (in logical points): `color` blurred with `radius` (the standard
+// deviation, in logical points), made for a device of `scale` pixels per point, and where its
+// top left corner lies before any offset. A widget that draws the same shadow again and again
+// keeps it.
+struct Shadow {
+    QImage image;
+    QPointF origin;
+};
+Shadow shadowOf(const QPainterPath& shape, const QColor& color, double radius, double scale);
+
 // Paints the soft shadow of `shape` (in the painter's logical coordinates): `color` blurred
 // with `radius` (the standard deviation, in logical points) and moved by `offset`.
 void paintShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, double radius,
