@@ -9,6 +9,7 @@
 // does nothing. A changed badge rolls its changed characters upward into place.
 
 #include "app/SidebarItem.h"
+#include "ui/kit/BigStat.h"
 
 #include <QAbstractButton>
 #include <optional>
@@ -52,8 +53,10 @@ public:
     static constexpr double radius = 10;
     static constexpr double dotSide = 7;
     static constexpr int selectMs = 220, hoverMs = 150;
-    // The badge's roll: its length and the time between its frames.
-    static constexpr int rollMs = 240, rollFrameMs = 40;
+    // The badge's roll: its length and the time between its frames. The frames come as often
+    // as those of the overview's figures and heartbeat, which roll after the same sample: Qt
+    // fires timers of one interval together, so the window draws all of them in one pass.
+    static constexpr int rollMs = 240, rollFrameMs = RollingFigure::frameMs;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "ui/pages/overview/HeartbeatView.h"
 
+#include "ui/kit/BigStat.h"
 #include "ui/kit/Blur.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Shapes.h"
@@ -90,8 +91,9 @@ HeartbeatView::HeartbeatView(QWidget* parent)
     : QWidget(parent), animation_(new QTimeLine(easeMs, this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // The line eases after every sample; about 30 frames a second keeps it smooth without
-    // repainting at the display's full rate.
-    animation_->setUpdateInterval(33);
+    // repainting at the display's full rate. Its frames come with those of the figures that
+    // roll after the same sample, so the window draws them together.
+    animation_->setUpdateInterval(RollingFigure::frameMs);
     animation_->setEasingCurve(easeOut());
     from_ = to_ = shapeOf({});
     connect(animation_, &QTimeLine::finished, this, [this] {
