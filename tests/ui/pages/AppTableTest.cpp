@@ -12,8 +12,12 @@
 #include "ui/pages/apps/RowTexts.h"
 
 #include <QHelpEvent>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QTest>
 #include <QToolTip>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vellicor;
@@ -52,7 +56,53 @@ struct TableRig : AppsRig {
     }
 };
 
+// What a widget repaints: the union of its paint events' regions.
+struct RepaintRecorder : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
 } // namespace
+
+TEST(AppTable, ASampleRepaintsOnlyTheRowsThatShowSomethingElse) {
+    TableRig rig(true);
+    rig.table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.table));
+    RepaintRecorder recorder;
+    rig.table.installEventFilter(&recorder);
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<AppUsage>&)> change;
+        std::vector<std::size_t> lines;
+    };
+    const Case cases[] = {
+        {"the same figures", [](std::vector<AppUsage>&) {}, {}},
+        {"one app's share", [](std::vector<AppUsage>& a) { a[1].cpu = 12; }, {1}},
+        {"another icon under the same name",
+         [](std::vector<AppUsage>& a) { a[2].bundlePath = "/usr/share/applications/idle.desktop"; },
+         {2}},
+        {"two apps trade places", [](std::vector<AppUsage>& a) { std::swap(a[0], a[1]); }, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.table.setApps(TableRig::sampleApps());
+        QApplication::processEvents();
+        std::vector<AppUsage> apps = TableRig::sampleApps();
+        c.change(apps);
+        recorder.painted = QRegion();
+        rig.table.setApps(apps);
+        QApplication::processEvents();
+        QRegion expected;
+        for (std::size_t line : c.lines)
+            expected += rig.table.lines()[line].rect.toAlignedRect();
+        EXPECT_TRUE(recorder.painted == expected)
+            << "painted " << recorder.painted.boundingRect().y() << "+"
+            << recorder.painted.boundingRect().height();
+    }
+}
 
 TEST(AppTable, ValueCellsAtTheirThresholds) {
     TableRig rig;

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <csignal>
 #include <map>
+#include <utility>
 
 namespace vellicor {
 
@@ -98,8 +99,8 @@ AppTable::AppTable(const PageEnvironment& env, bool compact, QWidget* parent)
 }
 
 void AppTable::setApps(std::vector<AppUsage> apps) {
-    apps_ = std::move(apps);
-    relayout();
+    const std::vector<AppUsage> before = std::exchange(apps_, std::move(apps));
+    relayout(&before);
 }
 
 void AppTable::toggle(const std::string& appId) {
@@ -132,8 +133,10 @@ std::vector<QRectF> AppTable::cellRects(const QRectF& rect) const {
     return cells;
 }
 
-void AppTable::relayout() {
-    lines_.clear();
+void AppTable::relayout(const std::vector<AppUsage>* before) {
+    const std::vector<Line> previous = std::exchange(lines_, {});
+    const QRectF previousHeader = headerRect_, previousEmpty = emptyRect_;
+    const std::optional<std::size_t> previousHovered = hovered_;
 
     // The process rows of the open apps: one pass over the sample, then each app's processes
     // busiest first (equal CPU in the sample's order).
@@ -207,7 +210,29 @@ void AppTable::relayout() {
     // The row under the pointer may be another one now.
     hovered_ = pointer_ ? lineAt(*pointer_) : std::nullopt;
     setFixedHeight(int(std::ceil(y)));
-    update();
+
+    // A new sample mostly changes a few figures: only the lines that show something else are
+    // drawn again (a resize repaints what it uncovers by itself).
+    if (!before || previous.size() != lines_.size() || previousHeader != headerRect_ ||
+        previousEmpty != emptyRect_) {
+        update();
+        return;
+    }
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Line& was = previous[i];
+        const Line& is = lines_[i];
+        bool same = was.kind == is.kind && was.rect == is.rect && was.cells == is.cells &&
+                    was.warm == is.warm && (previousHovered == i) == (hovered_ == i);
+        if (same && is.kind == Line::Kind::app) {
+            // The row's selection, disclosure and icon follow the app, not its texts.
+            const AppUsage& a = (*before)[was.app];
+            const AppUsage& b = apps_[is.app];
+            same = a.id == b.id && a.bundlePath == b.bundlePath;
+        } else if (same) {
+            same = was.process.pid == is.process.pid;
+        }
+        if (!same) update(is.rect.toAlignedRect());
+    }
 }
 
 std::optional<std::size_t> AppTable::lineAt(QPointF point) const {

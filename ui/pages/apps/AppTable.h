@@ -115,7 +115,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void relayout();
+    // Lays the lines out again. Given the apps shown before, it repaints only the lines that
+    // show something else; without them, the whole table.
+    void relayout(const std::vector<AppUsage>* before = nullptr);
     std::optional<std::size_t> lineAt(QPointF point) const;
     void setHovered(std::optional<std::size_t> line);
     void paintHeader(QPainter& painter) const;
