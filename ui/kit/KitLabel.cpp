@@ -174,7 +174,7 @@ bool KitLabel::hasHeightForWidth() const {
 
 int KitLabel::heightForWidth(int width) const {
     const auto lines = layoutLines(text_, font_, width, maxLines_);
-    return int(lines.size() * lineHeight(font_));
+    return int(double(lines.size()) * lineHeight(font_));
 }
 
 void KitLabel::relayout() {

@@ -42,7 +42,7 @@ QFont valueFont() {
 }
 
 double seconds1970(Time t) {
-    return duration_cast<milliseconds>(t.time_since_epoch()).count() / 1000.0;
+    return double(duration_cast<milliseconds>(t.time_since_epoch()).count()) / 1000.0;
 }
 
 QDateTime localTime(Time t) {

@@ -51,7 +51,7 @@ void SegmentedPicker::setCurrent(std::optional<int> index) {
 }
 
 QRectF SegmentedPicker::segmentRect(int index) const {
-    const double n = std::max<qsizetype>(segments_.size(), 1);
+    const double n = double(std::max<qsizetype>(segments_.size(), 1));
     const double w = (width() - 2 * inset) / n;
     return QRectF(inset + index * w, inset, w, height - 2 * inset);
 }
@@ -60,12 +60,12 @@ QSize SegmentedPicker::sizeHint() const {
     double widest = 0;
     for (const QString& s : segments_)
         widest = std::max(widest, textWidth(segmentFont(true), s));
-    const double w = 2 * inset + segments_.size() * (widest + 2 * textPad);
+    const double w = 2 * inset + double(segments_.size()) * (widest + 2 * textPad);
     return {int(std::ceil(w)), int(height)};
 }
 
 QSize SegmentedPicker::minimumSizeHint() const {
-    return {int(2 * inset + segments_.size() * 24), int(height)};
+    return {int(2 * inset + double(segments_.size()) * 24), int(height)};
 }
 
 int SegmentedPicker::segmentAt(QPointF point) const {
