@@ -14,7 +14,8 @@
 namespace vellicor {
 
 QWidget* makeDefaultPage(SidebarItem item, const PageEnvironment& env) {
-    // The pages of this library take their place here as they are built.
+    // The pages of this library; the program's makers add those of the libraries above it
+    // (diagnosis, Dev Cleanup, History, Developer, Agents).
     switch (item) {
     case SidebarItem::overview:
         // The program's maker hands in the user's name, the boot time and the shared Dev

@@ -1,7 +1,8 @@
 #pragma once
 
-// The page shown for a sidebar item whose page is not built yet: the frame of the detail
-// pages with the item's header and nothing under it.
+// The page shown for a sidebar item whose page lives in a library above this one, where no
+// maker for it was given (page tests, the gallery): the frame of the detail pages with the
+// item's header and nothing under it.
 
 #include "ui/pages/DetailPage.h"
 
