@@ -165,7 +165,8 @@ void VitalsCard::paintEvent(QPaintEvent*) {
 
     // Readouts share the width equally, each leading-aligned.
     const double top = spark.bottom() + 1 + spacing;
-    const double share = double(width() - 2 * padding) / std::max<std::size_t>(readouts_.size(), 1);
+    const double share =
+        double(width() - 2 * padding) / double(std::max<std::size_t>(readouts_.size(), 1));
     const double labelHeight = lineHeight(labelFont());
     for (std::size_t i = 0; i < readouts_.size(); ++i) {
         const double x = padding + share * double(i);

@@ -99,7 +99,7 @@ void PackageGrid::paintEvent(QPaintEvent* event) {
                         QRectF(cell.left(), cell.top(), side, cell.height()), side, secondary);
             // When the cell is too narrow the name gives way first, then the version; the
             // newer version stays whole.
-            double room = cell.width() - side - cellSpacing * (texts.size());
+            double room = cell.width() - side - cellSpacing * double(texts.size());
             const double arrow = texts.size() > 2 ? metrics.horizontalAdvance(texts[2]) : 0;
             const double version = metrics.horizontalAdvance(texts[1]);
             const double nameRoom = std::max(room - version - arrow, room * 0.4);

@@ -32,7 +32,7 @@ QFont axisFont() {
 }
 
 double seconds1970(Time t) {
-    return duration_cast<milliseconds>(t.time_since_epoch()).count() / 1000.0;
+    return double(duration_cast<milliseconds>(t.time_since_epoch()).count()) / 1000.0;
 }
 
 Time fromSeconds(double s) {
@@ -108,9 +108,9 @@ std::vector<TimeMark> historyTimeMarks(Time first, Time last) {
     QDate day = local(first).date();
     if (local(first).time() != QTime(0, 0)) day = day.addDays(1);
     const QLocale locale;
-    for (; day.startOfDay().toMSecsSinceEpoch() <= seconds1970(last) * 1000;
+    for (; double(day.startOfDay().toMSecsSinceEpoch()) <= seconds1970(last) * 1000;
          day = day.addDays(step))
-        marks.push_back({fromSeconds(day.startOfDay().toMSecsSinceEpoch() / 1000.0),
+        marks.push_back({fromSeconds(double(day.startOfDay().toMSecsSinceEpoch()) / 1000.0),
                          locale.toString(day, QStringLiteral("MMM d"))});
     return marks;
 }
