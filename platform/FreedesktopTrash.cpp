@@ -174,7 +174,7 @@ bool FreedesktopTrash::isMountPoint(const fs::path& path) const {
 }
 
 bool FreedesktopTrash::moveToTrash(const fs::path& path) {
-    // The specification has the home trash made when it is missing. Qt does not make the data
+    // The freedesktop trash is to be made when it is missing. Qt does not make the data
     // folder it lies in, and without one it goes on with an empty trash path, moving the
     // entry into "files" below the working folder: so the folders are made here, and nothing
     // moves without them.
@@ -201,7 +201,7 @@ std::vector<fs::path> FreedesktopTrash::trashFolders() const {
     for (const auto& mount : parseMountinfo(readFile(mountinfo_).value_or(""))) {
         if (holdsNoTrash(mount.fsType)) continue;
         const fs::path top = mount.mountPoint;
-        // The shared ".Trash" counts only as the specification allows it: a real folder with
+        // The shared ".Trash" counts only as the freedesktop trash allows it: a real folder with
         // the sticky bit, so no other user can have swapped in the folder named for us.
         struct stat shared {};
         if (::lstat((top / ".Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) &&

@@ -18,7 +18,7 @@ namespace vellicor {
 
 class FreedesktopTrash final : public Trash {
 public:
-    // The user's trash folders as the specification finds them; the mounted file systems are
+    // The user's trash folders where the freedesktop trash puts them; the mounted file systems are
     // read from `mountinfo` each time the trash is emptied.
     FreedesktopTrash();
     FreedesktopTrash(std::filesystem::path homeTrash, std::filesystem::path mountinfo);

@@ -21,6 +21,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The loopback address of `family` (AF_INET or AF_INET6) with port 0, written into `storage`;
+// returns its length.
+socklen_t loopbackAddress(int family, sockaddr_storage& storage) {
+    storage = {};
+    if (family == AF_INET) {
+        auto* a = reinterpret_cast<sockaddr_in*>(&storage);
+        a->sin_family = AF_INET;
+        a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return sizeof *a;
+    }
+    auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
+    a->sin6_family = AF_INET6;
+    a->sin6_addr = in6addr_loopback;
+    return sizeof *a;
+}
+
 // Builds sock_diag replies the way the kernel lays them out.
 struct Replies {
     std::string bytes;
@@ -378,18 +394,7 @@ TEST(LinuxSocketTable, CountsThisProcesssOwnConnections) {
     std::vector<int> fds;
     auto connectPair = [&](int family) {
         sockaddr_storage storage{};
-        socklen_t length;
-        if (family == AF_INET) {
-            auto* a = reinterpret_cast<sockaddr_in*>(&storage);
-            a->sin_family = AF_INET;
-            a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            length = sizeof *a;
-        } else {
-            auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
-            a->sin6_family = AF_INET6;
-            a->sin6_addr = in6addr_loopback;
-            length = sizeof *a;
-        }
+        socklen_t length = loopbackAddress(family, storage);
         auto* address = reinterpret_cast<sockaddr*>(&storage);
         int listener = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (listener < 0 || ::bind(listener, address, length) != 0 || ::listen(listener, 1) != 0 ||
@@ -430,18 +435,7 @@ TEST(LinuxSocketTable, ListsThisProcesssOwnListeningSockets) {
     std::vector<int> fds;
     for (int family : {AF_INET, AF_INET6}) {
         sockaddr_storage storage{};
-        socklen_t length;
-        if (family == AF_INET) {
-            auto* a = reinterpret_cast<sockaddr_in*>(&storage);
-            a->sin_family = AF_INET;
-            a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            length = sizeof *a;
-        } else {
-            auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
-            a->sin6_family = AF_INET6;
-            a->sin6_addr = in6addr_loopback;
-            length = sizeof *a;
-        }
+        socklen_t length = loopbackAddress(family, storage);
         auto* address = reinterpret_cast<sockaddr*>(&storage);
         int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0 || ::bind(fd, address, length) != 0 || ::listen(fd, 1) != 0 ||
