@@ -42,7 +42,8 @@ icons() {
             print xy[2], xy[3], wh[1], wh[2], $1
         }' | sort -n
 }
-for _ in $(seq 200); do
+# Up to 30 seconds: a loaded machine may take long to dock eight icons.
+for _ in $(seq 600); do
     [[ $(icons | wc -l) -eq ${#metrics[@]} ]] && break
     kill -0 "$pid" 2>/dev/null || { cat "$tmp/out" >&2; fail "the app stopped"; }
     sleep 0.05

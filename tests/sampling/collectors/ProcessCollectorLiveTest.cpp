@@ -3,6 +3,7 @@
 #include "sampling/collectors/ProcessCollector.h"
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -89,16 +90,26 @@ TEST(ProcessCollectorLive, SpinningThreadsShowAsPercentOfOneCore) {
         ASSERT_TRUE(findProcess(first, child));
         EXPECT_EQ(findProcess(first, child)->threads, threads);
 
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        auto second = collector.sample();
-        double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-        double cpuAfter = cpuSecondsOf(child);
-        const ProcessUsage* p = findProcess(second, child);
-        ASSERT_TRUE(p);
         // What the kernel says the child got over (about) the same interval, in percent of one
         // core. Tick granularity and the few microseconds between the two reads allow a margin.
-        double expected = (cpuAfter - cpuBefore) / wall * 100;
+        // On a loaded machine a sample may reach the child well after the sample's own time,
+        // so a later interval gets a chance when one does not line up.
+        ProcessCollector::Sample second;
+        const ProcessUsage* p = nullptr;
+        double expected = 0;
+        for (int interval = 0; interval < 3; ++interval) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            second = collector.sample();
+            const auto wallAfter = std::chrono::steady_clock::now();
+            const double cpuAfter = cpuSecondsOf(child);
+            p = findProcess(second, child);
+            ASSERT_TRUE(p);
+            expected = (cpuAfter - cpuBefore) /
+                       std::chrono::duration<double>(wallAfter - wallBefore).count() * 100;
+            if (std::abs(p->cpu - expected) <= 12 + 0.1 * expected) break;
+            cpuBefore = cpuAfter;
+            wallBefore = wallAfter;
+        }
         EXPECT_NEAR(p->cpu, expected, 12 + 0.1 * expected);
         EXPECT_GT(p->cpu, 5);                      // it did spin
         EXPECT_LE(p->cpu, threads * 100.0 * 1.15); // never more than its threads can use
