@@ -69,6 +69,8 @@ template <class T> OrderedJson encodeValue(const T& value, DateForm form) {
         return value;
     } else if constexpr (std::is_same_v<T, std::string>) {
         return value;
+    } else if constexpr (std::is_same_v<T, SharedString>) {
+        return value.str();
     } else if constexpr (std::is_same_v<T, Time>) {
         if (form == DateForm::iso8601) return formatISO8601(value);
         return secondsSince1970(value);

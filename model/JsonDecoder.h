@@ -441,6 +441,9 @@ template <class T> void decodeInto(JsonValue v, T& out, DecodeState& state, std:
         if (typeOf(v) != od::json_type::string) fail("not a string");
         // Built at its size and moved in: assigning into the empty string costs twice as much.
         out = std::string(take(v.get_string()));
+    } else if constexpr (std::is_same_v<T, SharedString>) {
+        if (typeOf(v) != od::json_type::string) fail("not a string");
+        out = SharedString(take(v.get_string()));
     } else if constexpr (std::is_same_v<T, Time>) {
         if (state.form == DateForm::iso8601) {
             if (typeOf(v) != od::json_type::string) fail("not a date");

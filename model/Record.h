@@ -4,6 +4,7 @@
 // list. JSON encoding, decoding and equality are written once over that list (JsonCodec.h),
 // so a record never gets a hand-written codec that could drift from its definition.
 
+#include "model/SharedString.h"
 #include "model/Text.h"
 #include "model/Time.h"
 
@@ -48,6 +49,8 @@ template <Record T> bool recordEquals(const T& a, const T& b) {
 template <class T> bool valueEquals(const T& a, const T& b) {
     if constexpr (std::is_same_v<T, std::string>) {
         return textEquals(a, b);
+    } else if constexpr (std::is_same_v<T, SharedString>) {
+        return a.sharesWith(b) || textEquals(a.view(), b.view());
     } else if constexpr (IsOptional<T>::value) {
         if (a.has_value() != b.has_value()) return false;
         return !a.has_value() || valueEquals(*a, *b);

@@ -15,8 +15,8 @@ namespace vellicor {
 
 // One app in one bucket.
 struct AppSample {
-    std::string id;       // the app's AppUsage id
-    std::string n;        // its name
+    SharedString id;      // the app's AppUsage id
+    SharedString n;       // its name
     double c = 0;         // mean CPU, percent of one core, over the bucket's covered time
     std::uint64_t m = 0;  // mean memory in bytes over the time the app was present
     std::uint64_t mx = 0; // peak memory in bytes

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
+#include <simdjson.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace vellicor {
 
@@ -28,10 +31,174 @@ std::size_t usableCores() {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
+namespace od = simdjson::ondemand;
+
+// ---- the lines as the app writes them -------------------------------------------------
+//
+// Every line the app writes has the same few keys, unescaped, once each, with numbers and
+// strings of the expected kinds. Such a line is read here straight into its bucket, with the
+// apps' ids and names shared between the buckets. Anything else (a key unknown or given
+// twice, a whole number written as 2.0, a number whose reading needs care, text that is not
+// JSON) makes this reading give up, and the line is decoded again by the records' general
+// rules, which take it or skip it.
+
+// A number read for a field that holds a double, as the general rules read it: simdjson's
+// reading, except where that could differ from what a tree parser gives, which is left to the
+// general decoder: a number beyond 64-bit integers, and a "0." with more fraction digits than
+// simdjson reads right.
+bool readDouble(od::value& v, double& out) {
+    const std::string_view token = v.raw_json_token();
+    const std::size_t sign = !token.empty() && token[0] == '-';
+    if (token.size() > sign + 21 && token[sign] == '0' && token[sign + 1] == '.') return false;
+    double d = 0;
+    if (v.get_double().get(d)) return false;
+    if (d != 0) {
+        out = d;
+        return std::fabs(d) < 9.2e18;
+    }
+    // A zero written as an integer ("0", "-0") is the integer 0; "-0.0" keeps its sign.
+    std::size_t at = sign;
+    while (at < token.size() && token[at] >= '0' && token[at] <= '9')
+        ++at;
+    const bool fraction =
+        at < token.size() && (token[at] == '.' || token[at] == 'e' || token[at] == 'E');
+    out = fraction ? d : 0.0;
+    return true;
+}
+
+// The apps' ids and names of the lines read so far, each kept once.
+class NamePool {
+public:
+    SharedString operator()(std::string_view text) {
+        if (auto found = names_.find(text); found != names_.end()) return found->second;
+        SharedString name(text);
+        names_.emplace(name.view(), name);
+        return name;
+    }
+
+private:
+    std::unordered_map<std::string_view, SharedString> names_; // keys view their values
+};
+
+bool readName(od::value& v, SharedString& out, NamePool& names) {
+    std::string_view text;
+    if (v.get_string().get(text)) return false;
+    out = names(text);
+    return true;
+}
+
+// The field a key names, by the key's raw text (`key` points past its opening quote, and at
+// least the closing quote and a colon follow): -1 for any other key, or one with escapes.
+int sampleKey(const char* key) {
+    auto is = [&](char a, char b) { return key[0] == a && key[1] == b; };
+    switch (key[0]) {
+    case 'i':
+        return is('i', 'd') && key[2] == '"' ? 0 : -1;
+    case 'n':
+        return is('n', '"') ? 1 : -1;
+    case 'c':
+        return is('c', '"') ? 2 : -1;
+    case 'm':
+        return is('m', '"') ? 3 : (is('m', 'x') && key[2] == '"' ? 4 : -1);
+    case 'e':
+        return is('e', '"') ? 5 : -1;
+    case 'r':
+        return is('r', '"') ? 6 : -1;
+    case 'w':
+        return is('w', '"') ? 7 : -1;
+    case 'x':
+        return is('x', '"') ? 8 : -1;
+    default:
+        return -1;
+    }
+}
+
+bool readSample(od::object object, AppSample& s, NamePool& names) {
+    unsigned seen = 0;
+    for (auto member : object) {
+        od::field field;
+        if (std::move(member).get(field)) return false;
+        const int key = sampleKey(field.key().raw());
+        if (key < 0 || (seen & (1u << key))) return false;
+        seen |= 1u << key;
+        od::value& v = field.value();
+        bool read = false;
+        switch (key) {
+        case 0:
+            read = readName(v, s.id, names);
+            break;
+        case 1:
+            read = readName(v, s.n, names);
+            break;
+        case 2:
+            read = readDouble(v, s.c);
+            break;
+        case 3:
+            read = !v.get_uint64().get(s.m);
+            break;
+        case 4:
+            read = !v.get_uint64().get(s.mx);
+            break;
+        case 5:
+            read = readDouble(v, s.e);
+            break;
+        case 6:
+            read = readDouble(v, s.r);
+            break;
+        case 7:
+            read = readDouble(v, s.w);
+            break;
+        case 8:
+            read = readDouble(v, s.x);
+            break;
+        }
+        if (!read) return false;
+    }
+    return seen == (1u << 9) - 1;
+}
+
+bool readBucket(od::document& document, AppBucket& bucket, NamePool& names) {
+    od::object object;
+    if (document.get_object().get(object)) return false;
+    unsigned seen = 0;
+    for (auto member : object) {
+        od::field field;
+        if (std::move(member).get(field)) return false;
+        const char* key = field.key().raw();
+        const int index = key[1] != '"'   ? -1
+                          : key[0] == 't' ? 0
+                          : key[0] == 'd' ? 1
+                          : key[0] == 'a' ? 2
+                                          : -1;
+        if (index < 0 || (seen & (1u << index))) return false;
+        seen |= 1u << index;
+        od::value& v = field.value();
+        if (index == 0) {
+            double seconds = 0;
+            if (!readDouble(v, seconds)) return false;
+            bucket.t = timeFromSecondsSince1970(seconds);
+        } else if (index == 1) {
+            if (!readDouble(v, bucket.d)) return false;
+        } else {
+            od::array apps;
+            if (v.get_array().get(apps)) return false;
+            for (auto element : apps) {
+                od::object app;
+                if (element.get_object().get(app)) return false;
+                if (!readSample(app, bucket.a.emplace_back(), names)) return false;
+            }
+        }
+    }
+    // Nothing but white space may follow the object.
+    const char* location = nullptr;
+    return seen == 7 && document.current_location().get(location) == simdjson::OUT_OF_BOUNDS;
+}
+
 } // namespace
 
 struct AppBucketDecoder::Parser {
     simdjson::ondemand::parser parser;
+    NamePool names;
     std::string tail; // a line too near the end of the text, copied out with padding behind it
     // A whole day file with padding behind it. Kept from file to file, and never cleared
     // before a read: a month is 150 MB that would otherwise be zeroed and faulted in again.
@@ -77,12 +244,18 @@ void AppBucketDecoder::decode(const char* data, std::size_t size, std::size_t ca
         // The lines of a file hold about as many apps each: room for as many as the line
         // before, or the list grows five times on its way to 15 apps, moving them each time.
         bucket.a.reserve(apps);
-        // A damaged line is skipped alone.
-        if (!decodeJsonInto(parser_->parser, line, length, room, bucket,
-                            DateForm::secondsSince1970))
-            buckets.pop_back();
-        else
-            apps = bucket.a.size();
+        od::document document;
+        if (parser_->parser.iterate(line, length, room).get(document) ||
+            !readBucket(document, bucket, parser_->names)) {
+            // A damaged line is skipped alone.
+            if (auto decoded = decodeJson<AppBucket>({line, length}, DateForm::secondsSince1970))
+                bucket = std::move(*decoded);
+            else {
+                buckets.pop_back();
+                continue;
+            }
+        }
+        apps = bucket.a.size();
     }
 }
 

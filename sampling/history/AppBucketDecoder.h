@@ -1,10 +1,13 @@
 #pragma once
 
 // Reads the lines of a per-app history day file. A month of minute files is about 150 MB of
-// JSON that the history page and the diagnosis read in one go, so each line is decoded where
-// it lies in the file's text, in one pass with one parser kept for them all, by the records'
-// JSON rules (model/JsonDecoder.h); a line that breaks one is skipped alone. Several day files
-// are read on as many threads as the process has cores, one file per thread at a time.
+// JSON that the history page and the diagnosis read in one go, so each line is read where it
+// lies in the file's text, in one pass with one parser kept for them all, and the apps' ids
+// and names, the same in every minute, are shared between the buckets rather than copied into
+// each. A line in the form the app writes is read straight into its bucket; any other is left
+// to the records' general JSON rules (model/JsonDecoder.h), which take it or skip it alone.
+// Several day files are read on as many threads as the process has cores, one file per thread
+// at a time.
 
 #include "sampling/history/AppBucket.h"
 

@@ -268,3 +268,25 @@ TEST(AppBucketDecoder, DecodesFilesInTheirOrder) {
     }
     EXPECT_EQ(AppBucketDecoder::decodeFiles(files), written);
 }
+
+// A month repeats the same few ids and names in every minute: the buckets read from one text
+// share each of them rather than holding a copy per minute, and equal texts stay equal
+// whichever way they were read.
+TEST(AppBucketDecoder, SharesTheAppsIdsAndNamesBetweenBuckets) {
+    const std::string app = R"({"id":"/usr/share/applications/org.example.Editor.desktop",)"
+                            R"("n":"Editor","c":1,"m":1,"mx":1,"e":0,"r":0,"w":0,"x":0})";
+    std::string text;
+    for (int minute = 0; minute < 3; ++minute)
+        text += R"({"t":)" + std::to_string(60 * minute) + R"(,"d":60,"a":[)" + app + "]}\n";
+    // A line the general rules take (a whole number written as 2.0) between the others.
+    text += R"({"t":180,"d":60,"a":[)" +
+            std::string(app).replace(app.find("\"m\":1"), 5, "\"m\":2.0") + "]}\n";
+
+    const auto buckets = AppBucketDecoder().decodeLines(text);
+    ASSERT_EQ(buckets.size(), 4u);
+    EXPECT_TRUE(buckets[0].a[0].id.sharesWith(buckets[2].a[0].id));
+    EXPECT_TRUE(buckets[0].a[0].n.sharesWith(buckets[1].a[0].n));
+    EXPECT_EQ(buckets[3].a[0].id, buckets[0].a[0].id);
+    EXPECT_EQ(buckets[3].a[0].m, 2u);
+    EXPECT_EQ(buckets[0].a[0].id, "/usr/share/applications/org.example.Editor.desktop");
+}
