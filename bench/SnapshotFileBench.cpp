@@ -1,5 +1,6 @@
 // What the five-second step's file costs: the reduced record of a real sample of this
-// machine, its compact JSON text, and the whole write with its atomic replace.
+// machine, its compact JSON text and that text read back, and the whole write with its atomic
+// replace.
 
 #include "model/JsonCodec.h"
 #include "sampling/Monitor.h"
@@ -44,6 +45,14 @@ void Encode(benchmark::State& state) {
     state.counters["bytes"] = double(bytes);
 }
 
+// The record read back from its text, as the app, tavry and tavry-mcp read the file.
+void Decode(benchmark::State& state) {
+    const std::string text = *encodeJson(Monitor::sharedSnapshot(machineSnapshot(), {}, {}));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeJson<SharedSnapshot>(text));
+    state.counters["bytes"] = double(text.size());
+}
+
 void WholeWrite(benchmark::State& state) {
     const Snapshot& s = machineSnapshot();
     const auto file = std::filesystem::temp_directory_path() /
@@ -57,5 +66,6 @@ void WholeWrite(benchmark::State& state) {
 
 BENCHMARK(SharedRecord);
 BENCHMARK(Encode);
+BENCHMARK(Decode);
 BENCHMARK(WholeWrite);
 BENCHMARK_MAIN();
