@@ -6,9 +6,9 @@
 
 namespace vellicor {
 
-detail::ThreadJsonParser& detail::threadJsonParser() {
-    thread_local ThreadJsonParser parser;
-    return parser;
+detail::JsonTape& detail::threadJsonTape() {
+    thread_local JsonTape tape;
+    return tape;
 }
 
 Json parseOutsideJson(std::string_view text, int maxDepth) {

@@ -1,247 +1,394 @@
 #pragma once
 
-// Decoding of the records' JSON form. The text is read by simdjson's On Demand parser: one
-// pass over the text that decodes each value where it lies, straight into the record, with no
-// document tree in between. The values are walked by each record's field list: every field
-// that is not optional is required and may not be null, a null or missing optional is absent,
-// unknown keys are ignored (a key given twice: the later value stands), integers must be whole
-// numbers that fit their field (2.0 and 1e3 are whole), floats must be finite, dates take the
-// form of the file. Any failure fails the whole value.
+// Decoding of the records' JSON form. The text is read by RapidJSON's parser into a flat list
+// of its values in document order (see JsonTape below), which is then walked by each record's
+// field list: every field that is not optional is required and may not be null, a null or
+// missing optional is absent, unknown keys are ignored (a key given twice: the later value
+// stands), integers must be whole numbers that fit their field (2.0 and 1e3 are whole), floats
+// must be finite, dates take the form of the file. Any failure fails the whole value.
 //
-// The whole text must be JSON, as strict as a parse into a tree would be: the values of
-// unknown keys are checked as they are passed over, and so are the rest of the text when a
-// value that a later key replaced could not be decoded.
+// The whole text must be JSON, as strict as a parse into a tree would be: the parse reads all
+// of it, the values of unknown keys included, before any field is decoded. Numbers are handed
+// over as their text and read here, exactly (correctly rounded), as a tree parser reads them:
+// a whole number written without fraction or exponent is a 64-bit integer (none beyond 64 bits
+// is JSON), any other a double (none beyond the largest is JSON; one below the smallest is 0).
 //
 // Included only where a type is decoded that JsonCodec.cpp does not instantiate already.
 
 #include "model/JsonCodec.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <simdjson.h>
+// The parser scans strings and white space 16 bytes at a time where the processor has SSE2.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
+#include <rapidjson/encodings.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 #include <utility>
 
 namespace vellicor {
 
 namespace detail {
 
-namespace od = simdjson::ondemand;
-using JsonValue = od::value;
+// A tree parser refuses documents whose arrays and objects nest deeper than this (a top-level
+// object is depth 1).
+inline constexpr std::size_t maxJsonDepth = 1024;
 
-// The text itself is not JSON: the whole document fails, whatever a later key holds.
-struct JsonSyntaxError : DecodeError {
-    using DecodeError::DecodeError;
+enum class JsonKind : std::uint8_t { object, array, string, int64, uint64, real, boolean, null };
+
+// One value of a parsed document. The values lie in document order: an array is followed by
+// its elements, an object by each of its keys (a string) and that key's value.
+struct JsonNode {
+    JsonKind kind;
+    // A string's length in bytes; the count of nodes an array or object holds, at any depth.
+    std::uint32_t size;
+    union {
+        const char* text; // a string's bytes, unescaped, in the parsed copy of the text
+        std::int64_t i;
+        std::uint64_t u;
+        double d;
+        bool b;
+    };
+
+    bool isContainer() const { return kind == JsonKind::object || kind == JsonKind::array; }
+    // The value after this one and all it holds.
+    const JsonNode* next() const { return this + 1 + (isContainer() ? size : 0); }
+    std::string_view string() const { return {text, size}; }
 };
 
-// A tree parser refuses documents nested deeper than this; so does the walk over unknown keys.
-inline constexpr std::size_t maxJsonDepth = simdjson::DEFAULT_MAX_DEPTH;
+using JsonValue = const JsonNode*;
+
+// A number's text as a tree parser reads it; false for text that is no number to one. The text
+// already has JSON's form: an optional minus, digits, then perhaps a fraction and an exponent.
+inline bool readJsonNumber(const char* first, const char* last, JsonNode& node) {
+    bool whole = true;
+    for (const char* c = first; c != last; ++c)
+        if (*c == '.' || *c == 'e' || *c == 'E') whole = false;
+    if (whole) {
+        // "-0" is the integer 0, as it is to a tree parser.
+        if (*first == '-') {
+            node.kind = JsonKind::int64;
+            return std::from_chars(first, last, node.i).ec == std::errc();
+        }
+        const auto read = std::from_chars(first, last, node.u);
+        if (read.ec != std::errc()) return false;
+        if (node.u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            node.kind = JsonKind::int64;
+            node.i = static_cast<std::int64_t>(node.u);
+        } else {
+            node.kind = JsonKind::uint64;
+        }
+        return true;
+    }
+    node.kind = JsonKind::real;
+    const auto read = std::from_chars(first, last, node.d);
+    if (read.ec == std::errc()) return read.ptr == last;
+    if (read.ec != std::errc::result_out_of_range) return false;
+    // Out of range: beyond the largest double is no number; below the smallest is zero. The
+    // power of ten of the first digit that is not zero tells which (negative: below 1).
+    const char* c = first + (*first == '-');
+    long wholeDigits = 0; // before the point
+    long zeros = 0;       // before the first digit that is not zero
+    bool point = false, seen = false;
+    for (; c != last && *c != 'e' && *c != 'E'; ++c) {
+        if (*c == '.') {
+            point = true;
+            continue;
+        }
+        wholeDigits += !point;
+        seen = seen || *c != '0';
+        zeros += !seen;
+    }
+    long power = wholeDigits - 1 - zeros;
+    if (c != last) {
+        ++c;
+        const bool negative = *c == '-';
+        c += *c == '-' || *c == '+';
+        long exponent = 0;
+        for (; c != last; ++c)
+            exponent = std::min(exponent * 10 + (*c - '0'), 1'000'000L);
+        power += negative ? -exponent : exponent;
+    }
+    if (power >= 0) return false;
+    node.d = *first == '-' ? -0.0 : 0.0;
+    return true;
+}
+
+// The length of the JSON number that starts at `first`, or 0 when none does.
+inline std::size_t jsonNumberLength(const char* first, const char* last) {
+    const char* c = first;
+    auto digits = [&] {
+        const char* start = c;
+        while (c != last && *c >= '0' && *c <= '9')
+            ++c;
+        return c != start;
+    };
+    if (c != last && *c == '-') ++c;
+    if (c == last) return 0;
+    if (*c == '0')
+        ++c;
+    else if (!digits())
+        return 0;
+    if (c != last && *c == '.') {
+        ++c;
+        if (!digits()) return 0;
+    }
+    if (c != last && (*c == 'e' || *c == 'E')) {
+        ++c;
+        if (c != last && (*c == '-' || *c == '+')) ++c;
+        if (!digits()) return 0;
+    }
+    return static_cast<std::size_t>(c - first);
+}
+
+// A document parsed into its values, with the buffers kept from one document to the next.
+struct JsonTape {
+    std::vector<JsonNode> nodes;
+    std::string text;                // the copy of the document that strings are unescaped in
+    std::vector<std::uint32_t> open; // the arrays and objects not yet closed
+    rapidjson::Reader reader;
+};
+
+// Builds the tape from the parser's events. The numbers are read from `source`, the document
+// as given, at the place the parser found them in the copy.
+class JsonTapeBuilder {
+public:
+    JsonTapeBuilder(JsonTape& tape, std::string_view source, bool escapes, bool renumbered)
+        : tape_(tape), source_(source), escapes_(escapes), renumbered_(renumbered) {}
+
+    // Why the builder stopped the parse, if it did.
+    const char* refusal = nullptr;
+
+    bool Null() {
+        add(JsonKind::null);
+        return true;
+    }
+    bool Bool(bool b) {
+        add(JsonKind::boolean).b = b;
+        return true;
+    }
+    // Numbers come as text alone.
+    bool Int(int) { return false; }
+    bool Uint(unsigned) { return false; }
+    bool Int64(std::int64_t) { return false; }
+    bool Uint64(std::uint64_t) { return false; }
+    bool Double(double) { return false; }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+        const std::size_t at = static_cast<std::size_t>(text - tape_.text.data());
+        const char* first = source_.data() + at;
+        const std::size_t size =
+            renumbered_ ? jsonNumberLength(first, source_.data() + source_.size()) : length;
+        if (!readJsonNumber(first, first + size, add(JsonKind::real))) {
+            refusal = "a number out of range";
+            return false;
+        }
+        return true;
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        // An escaped UTF-16 surrogate standing alone, which the parser lets through as the
+        // three bytes ED A0..BF xx, is no text.
+        for (const char* c = text;
+             escapes_ && (c = static_cast<const char*>(std::memchr(c, '\xED', text + length - c)));
+             ++c) {
+            if (c + 1 < text + length && static_cast<unsigned char>(c[1]) >= 0xA0) {
+                refusal = "a lone surrogate";
+                return false;
+            }
+        }
+        JsonNode& node = add(JsonKind::string);
+        node.text = text;
+        node.size = length;
+        return true;
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+        return String(text, length, copy);
+    }
+    bool StartObject() { return start(JsonKind::object); }
+    bool EndObject(rapidjson::SizeType) { return end(); }
+    bool StartArray() { return start(JsonKind::array); }
+    bool EndArray(rapidjson::SizeType) { return end(); }
+
+private:
+    JsonNode& add(JsonKind kind) {
+        JsonNode& node = tape_.nodes.emplace_back();
+        node.kind = kind;
+        node.size = 0;
+        return node;
+    }
+    bool start(JsonKind kind) {
+        if (tape_.open.size() >= maxJsonDepth) {
+            refusal = "nested too deeply";
+            return false;
+        }
+        tape_.open.push_back(static_cast<std::uint32_t>(tape_.nodes.size()));
+        add(kind);
+        return true;
+    }
+    bool end() {
+        const std::uint32_t at = tape_.open.back();
+        tape_.open.pop_back();
+        tape_.nodes[at].size = static_cast<std::uint32_t>(tape_.nodes.size() - at - 1);
+        return true;
+    }
+
+    JsonTape& tape_;
+    std::string_view source_;
+    bool escapes_;
+    bool renumbered_;
+};
+
+// The parser refuses some numbers that a tree parser reads: a zero with a large exponent
+// (0e400) and a fraction of more than 308 whole digits. A copy of the text has each such
+// number, wherever it lies outside a string, replaced by a zero and spaces, so the numbers are
+// then read from the original text.
+inline void renumber(std::string& copy) {
+    char* const last = copy.data() + copy.size();
+    bool inString = false;
+    for (char* c = copy.data(); c < last; ++c) {
+        if (inString) {
+            if (*c == '\\')
+                ++c;
+            else if (*c == '"')
+                inString = false;
+            continue;
+        }
+        if (*c == '"') {
+            inString = true;
+            continue;
+        }
+        if (*c != '-' && (*c < '0' || *c > '9')) continue;
+        const std::size_t length = jsonNumberLength(c, last);
+        JsonNode number{};
+        if (length > 0 && readJsonNumber(c, c + length, number)) {
+            *c = '0';
+            std::memset(c + 1, ' ', length - 1);
+        }
+        c += std::max<std::size_t>(length, 1) - 1;
+    }
+}
+
+// What the bytes of a text hold, found eight at a time.
+struct TextBytes {
+    bool zero = false;      // a zero byte
+    bool backslash = false; // an escape
+    bool nonAscii = false;  // a byte of a character beyond ASCII
+};
+
+inline TextBytes scanBytes(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    auto hasZero = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
+    std::uint64_t zero = 0, backslash = 0, high = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + at, sizeof w);
+        zero |= hasZero(w);
+        backslash |= hasZero(w ^ (ones * '\\'));
+        high |= w & highs;
+    }
+    TextBytes bytes{zero != 0, backslash != 0, high != 0};
+    for (; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        bytes.zero |= c == 0;
+        bytes.backslash |= c == '\\';
+        bytes.nonAscii |= c >= 0x80;
+    }
+    return bytes;
+}
+
+// Whether the text, followed by at least three zero bytes, is UTF-8: the parser's own check of
+// one character, run at each byte beyond ASCII.
+inline bool isUtf8(const char* text, std::size_t size) {
+    struct Sink {
+        void Put(char) {}
+    } sink;
+    rapidjson::StringStream stream(text);
+    while (stream.Tell() < size) {
+        if (static_cast<unsigned char>(text[stream.Tell()]) < 0x80) {
+            stream.Take();
+            continue;
+        }
+        if (!rapidjson::UTF8<>::Validate(stream, sink) || stream.Tell() > size) return false;
+    }
+    return true;
+}
+
+// Parses `text` into the tape; the reason on failure.
+inline std::optional<std::string> parseJson(JsonTape& tape, std::string_view text) {
+    // Strings are checked for UTF-8 beforehand, over the whole text (where only strings may
+    // hold such bytes), which lets the parser copy them at its fastest.
+    constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag |
+                               rapidjson::kParseNumbersAsStringsFlag;
+    const TextBytes bytes = scanBytes(text);
+    // The parser takes a zero byte for the end of the text; JSON holds none anywhere.
+    if (bytes.zero) return "not JSON: a zero byte";
+    for (bool renumbered : {false, true}) {
+        tape.nodes.clear();
+        tape.open.clear();
+        tape.text.assign(text);
+        tape.text.append(3, '\0');
+        if (bytes.nonAscii && !renumbered && !isUtf8(tape.text.data(), text.size()))
+            return "not JSON: not UTF-8";
+        if (renumbered) renumber(tape.text);
+        JsonTapeBuilder builder(tape, text, bytes.backslash, renumbered);
+        rapidjson::InsituStringStream stream(tape.text.data());
+        const rapidjson::ParseResult result = tape.reader.Parse<flags>(stream, builder);
+        if (!result) {
+            if (result.Code() == rapidjson::kParseErrorNumberTooBig && !renumbered) continue;
+            if (builder.refusal) return std::string("not JSON: ") + builder.refusal;
+            return std::string("not JSON: ") + rapidjson::GetParseError_En(result.Code());
+        }
+        return std::nullopt;
+    }
+    return "not JSON";
+}
 
 [[noreturn]] inline void fail(std::string_view what) {
     throw DecodeError(std::string(what));
 }
 
-[[noreturn]] inline void failSyntax(simdjson::error_code code) {
-    throw JsonSyntaxError(std::string("not JSON: ") + simdjson::error_message(code));
+inline JsonKind typeOf(JsonValue v) {
+    return v->kind;
 }
 
-// The value of a step that only fails on text that is not JSON.
-template <class V> V take(simdjson::simdjson_result<V>&& result) {
-    V value{};
-    if (auto code = std::move(result).get(value)) failSyntax(code);
-    return value;
+inline bool isNumber(JsonValue v) {
+    return v->kind == JsonKind::int64 || v->kind == JsonKind::uint64 || v->kind == JsonKind::real;
 }
 
-inline od::json_type typeOf(JsonValue& v) {
-    return take(v.type());
-}
-
-// The state of one document: its date form, and whether a value was left unread because it
-// could not be decoded while a later key may still stand in for it.
+// The state of one document: its date form.
 struct DecodeState {
     DateForm form;
-    bool unread = false;
 };
 
-// A number as the text writes it: a whole number that fits 64 bits, or any other as a double.
-struct JsonNumber {
-    od::number_type type;
-    union {
-        std::int64_t i;
-        std::uint64_t u;
-        double d;
-    };
-
-    double asDouble() const {
-        switch (type) {
-        case od::number_type::signed_integer:
-            return static_cast<double>(i);
-        case od::number_type::unsigned_integer:
-            return static_cast<double>(u);
-        case od::number_type::floating_point_number:
-            break;
-        }
-        return d;
-    }
-};
-
-// Read by its type first: the library's one-step number read gives 0 for a fraction of more
-// than 19 digits (simdjson 3.0).
-inline JsonNumber readNumber(JsonValue& v) {
-    JsonNumber n{take(v.get_number_type()), {}};
-    switch (n.type) {
-    case od::number_type::signed_integer:
-        n.i = take(v.get_int64());
-        break;
-    case od::number_type::unsigned_integer:
-        n.u = take(v.get_uint64());
-        break;
-    case od::number_type::floating_point_number:
-        n.d = take(v.get_double());
-        break;
-    }
-    return n;
-}
-
-// simdjson 3.0 misreads a number that begins "0." when more than 19 digits follow the zeros
-// after the point: the digits overflow the integer it gathers them in, unnoticed, and
-// 0.52238229766482303241191 reads as 0.000154... A token that may be such a number (it runs
-// on to the next comma or bracket, so it can only be longer) is read by std::from_chars
-// instead, after a check of JSON's form (from_chars also takes "0.", "0.5e" or "0.5x"). Every
-// other number, the "0.0" the writer puts for no energy among them, is left to simdjson,
-// which reads it right and, here, faster than from_chars. Gives the token of a number that
-// may be misread, none for any other.
-inline std::optional<std::string_view> misreadBySimdjson(JsonValue& v) {
-    // The first two bytes are readable: a number lies in an object or array, which a bracket
-    // closes, and padding follows the text.
-    const char* text = v.raw_json_token().data();
-    text += *text == '-';
-    if (text[0] != '0' || text[1] != '.') return std::nullopt;
-    const std::string_view token = v.raw_json_token();
-    const std::size_t sign = token[0] == '-';
-    if (token.size() <= sign + 2 + 19) return std::nullopt;
-    return token;
-}
-
-inline bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// A number whose token misreadBySimdjson gave; text that is not a number, and one below the
-// smallest double, are still left to simdjson (which refuses the one and reads the other as 0).
-inline JsonNumber readFraction(JsonValue& v, std::string_view token) {
-    const char* const first = token.data();
-    const char* const last = first + token.size();
-    const char* const point = first + (*first == '-') + 1;
-    JsonNumber n{od::number_type::floating_point_number, {}};
-    if (point + 1 == last || !isDigit(point[1])) return readNumber(v);
-    const auto read = std::from_chars(first, last, n.d);
-    // The token runs up to the next comma or bracket: the number, then white space alone.
-    const bool ends = read.ptr == last || *read.ptr == ' ' || *read.ptr == '\t' ||
-                      *read.ptr == '\n' || *read.ptr == '\r';
-    if (read.ec != std::errc() || !ends) return readNumber(v);
-    return n;
-}
-
-inline JsonNumber numberOf(JsonValue& v, std::string_view notNumber) {
-    if (typeOf(v) != od::json_type::number) fail(notNumber);
-    if (const auto token = misreadBySimdjson(v)) return readFraction(v, *token);
-    return readNumber(v);
-}
-
-// A number as a double, as a tree parser would give it: a whole number written without
-// fraction or exponent is read as a 64-bit integer first.
-inline double doubleOf(JsonValue& v, std::string_view notNumber) {
-    if (typeOf(v) != od::json_type::number) fail(notNumber);
-    if (const auto token = misreadBySimdjson(v)) return readFraction(v, *token).d;
-    const char* text = v.raw_json_token().data();
-    double d = 0;
-    if (v.get_double().get(d)) return readNumber(v).asDouble();
-    // Read straight as a double, a whole number differs only at 0 (-0 is the integer 0) and
-    // beyond 64 bits (no integer: not JSON to a tree parser).
-    if (d != 0 && std::fabs(d) < 9.2e18) return d;
-    const char* end = text + (*text == '-');
-    while (*end >= '0' && *end <= '9')
-        ++end;
-    if (*end == '.' || *end == 'e' || *end == 'E') return d;
-    if (*text == '-') {
-        std::int64_t i = 0;
-        if (std::from_chars(text, end, i).ec != std::errc()) failSyntax(simdjson::NUMBER_ERROR);
-        return static_cast<double>(i);
-    }
-    std::uint64_t u = 0;
-    if (std::from_chars(text, end, u).ec != std::errc()) failSyntax(simdjson::NUMBER_ERROR);
-    return static_cast<double>(u);
-}
-
-// Reads a value and all it holds, only to check that it is JSON.
-inline void checkValue(JsonValue v, std::size_t depth) {
-    switch (typeOf(v)) {
-    case od::json_type::array: {
-        if (depth > maxJsonDepth) failSyntax(simdjson::DEPTH_ERROR);
-        for (auto element : take(v.get_array()))
-            checkValue(take(std::move(element)), depth + 1);
-        break;
-    }
-    case od::json_type::object: {
-        if (depth > maxJsonDepth) failSyntax(simdjson::DEPTH_ERROR);
-        for (auto member : take(v.get_object())) {
-            od::field field = take(std::move(member));
-            take(field.unescaped_key());
-            checkValue(field.value(), depth + 1);
-        }
-        break;
-    }
-    case od::json_type::number:
-        readNumber(v);
-        break;
-    case od::json_type::string:
-        take(v.get_string());
-        break;
-    case od::json_type::boolean:
-        take(v.get_bool());
-        break;
-    case od::json_type::null:
-        if (!take(v.is_null())) failSyntax(simdjson::N_ATOM_ERROR);
-        break;
+// A number as a double, as a tree parser would give it.
+inline double doubleOf(JsonValue v, std::string_view notNumber) {
+    switch (v->kind) {
+    case JsonKind::int64:
+        return static_cast<double>(v->i);
+    case JsonKind::uint64:
+        return static_cast<double>(v->u);
+    case JsonKind::real:
+        return v->d;
+    default:
+        fail(notNumber);
     }
 }
 
-template <class I> I decodeInteger(JsonValue& v) {
+template <class I> I decodeInteger(JsonValue v) {
     using Limits = std::numeric_limits<I>;
-    // The common case first: digits alone that fit the field. Any other text is left unread
-    // by this step and taken by the full rules below.
-    if (typeOf(v) == od::json_type::number) {
-        if constexpr (std::is_unsigned_v<I>) {
-            std::uint64_t u = 0;
-            if (!v.get_uint64().get(u)) {
-                if (u > static_cast<std::uint64_t>(Limits::max())) fail("integer out of range");
-                return static_cast<I>(u);
-            }
-        } else {
-            std::int64_t i = 0;
-            if (!v.get_int64().get(i)) {
-                if (i < static_cast<std::int64_t>(Limits::min()) ||
-                    i > static_cast<std::int64_t>(Limits::max()))
-                    fail("integer out of range");
-                return static_cast<I>(i);
-            }
-        }
-    }
-    const JsonNumber n = numberOf(v, "not an integer");
-    switch (n.type) {
-    case od::number_type::unsigned_integer: {
-        const std::uint64_t u = n.u;
-        if (u > static_cast<std::uint64_t>(Limits::max())) fail("integer out of range");
-        return static_cast<I>(u);
-    }
-    case od::number_type::signed_integer: {
-        const std::int64_t i = n.i;
+    switch (v->kind) {
+    case JsonKind::uint64:
+        if (v->u > static_cast<std::uint64_t>(Limits::max())) fail("integer out of range");
+        return static_cast<I>(v->u);
+    case JsonKind::int64: {
+        const std::int64_t i = v->i;
         if constexpr (std::is_unsigned_v<I>) {
             if (i < 0) fail("negative number for an unsigned field");
             if (static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(Limits::max()))
@@ -253,11 +400,13 @@ template <class I> I decodeInteger(JsonValue& v) {
         }
         return static_cast<I>(i);
     }
-    case od::number_type::floating_point_number:
+    case JsonKind::real:
         break;
+    default:
+        fail("not an integer");
     }
     // A whole number written with a fraction or exponent (2.0, 1e3) still names an integer.
-    const double d = n.d;
+    const double d = v->d;
     if (!std::isfinite(d) || std::trunc(d) != d) fail("not a whole number");
     // 2^bits bounds, exact in double; the upper bound is exclusive.
     const double upper = std::ldexp(1.0, Limits::digits);
@@ -293,55 +442,17 @@ template <Record T> struct RecordFields {
     static constexpr std::uint64_t all =
         count == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << count) - 1;
 
-    // Each name with its closing quote as the first bytes of a 64-bit word, and the mask of
-    // those bytes (0 for a name too long for that, compared byte by byte instead).
-    struct Key {
-        std::uint64_t word = 0;
-        std::uint64_t mask = 0;
-    };
-    static constexpr std::array<Key, count> keys = [] {
-        std::array<Key, count> out{};
-        for (std::size_t i = 0; i < count; ++i) {
-            if (names[i].size() >= 8) continue;
-            for (std::size_t k = 0; k <= names[i].size(); ++k) {
-                const auto byte = k < names[i].size() ? static_cast<unsigned char>(names[i][k])
-                                                      : static_cast<unsigned char>('"');
-                out[i].word |= std::uint64_t(byte) << (8 * k);
-                out[i].mask |= std::uint64_t(0xff) << (8 * k);
-            }
-        }
-        return out;
-    }();
-
-    // The key as it lies in the text (after its opening quote; the padding behind the text
-    // makes the eight bytes readable) is the name of field `i` and ends there.
-    static bool isNamed(const char* raw, std::size_t i) {
-        if (keys[i].mask != 0) {
-            std::uint64_t word;
-            std::memcpy(&word, raw, sizeof word);
-            if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-            return (word & keys[i].mask) == keys[i].word;
-        }
-        const std::string_view name = names[i];
-        return std::memcmp(raw, name.data(), name.size()) == 0 && raw[name.size()] == '"';
-    }
-
     // The index of the field the key names, or `count` for a key the record does not know.
     // The writer puts the keys in field order, so the field after the last one is tried first.
-    static std::size_t indexOf(od::field& field, std::size_t next) {
-        const char* raw = field.key().raw();
-        if (next < count && isNamed(raw, next)) return next;
-        for (std::size_t i = 0; i < count; ++i)
-            if (isNamed(raw, i)) return i;
-        // The field names hold no backslash, so only a key written with escapes can still match.
-        const std::string_view key = take(field.unescaped_key());
+    static std::size_t indexOf(std::string_view key, std::size_t next) {
+        if (next < count && names[next] == key) return next;
         for (std::size_t i = 0; i < count; ++i)
             if (names[i] == key) return i;
         return count;
     }
 
     template <std::size_t I>
-    static void decodeField(JsonValue& v, T& out, DecodeState& state, std::size_t depth) {
+    static void decodeField(JsonValue v, T& out, DecodeState& state, std::size_t depth) {
         auto& slot = out.*(std::get<I>(list).member);
         using V = std::decay_t<decltype(slot)>;
         if constexpr (IsOptional<V>::value)
@@ -350,7 +461,7 @@ template <Record T> struct RecordFields {
             decodeInto(v, slot, state, depth);
     }
 
-    using Decoder = void (*)(JsonValue&, T&, DecodeState&, std::size_t);
+    using Decoder = void (*)(JsonValue, T&, DecodeState&, std::size_t);
     static constexpr auto decoders = []<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<Decoder, count>{&decodeField<I>...};
     }
@@ -378,39 +489,31 @@ template <Record T>
 void decodeRecordInto(JsonValue v, T& out, DecodeState& state, std::size_t depth) {
     using Fields = RecordFields<T>;
     constexpr std::size_t count = Fields::count;
-    if (typeOf(v) != od::json_type::object) fail("not an object");
+    if (typeOf(v) != JsonKind::object) fail("not an object");
     std::uint64_t present = 0; // the field's last value was not null
     std::uint64_t failed = 0;  // the field's last value did not decode
     std::unique_ptr<std::array<std::string, count>> failures;
 
     std::size_t next = 0;
-    for (auto member : take(v.get_object())) {
-        od::field field = take(std::move(member));
-        const std::size_t index = Fields::indexOf(field, next);
-        JsonValue value = field.value();
-        if (index == count) {
-            checkValue(value, depth + 1);
-            continue;
-        }
+    const JsonNode* const end = v->next();
+    for (const JsonNode* key = v + 1; key != end;) {
+        const JsonNode* value = key + 1;
+        const std::size_t index = Fields::indexOf(key->string(), next);
+        key = value->next();
+        if (index == count) continue;
         next = index + 1;
         const std::uint64_t bit = std::uint64_t(1) << index;
         present &= ~bit;
         failed &= ~bit;
-        if (typeOf(value) == od::json_type::null) {
-            if (!take(value.is_null())) failSyntax(simdjson::N_ATOM_ERROR);
-            continue;
-        }
+        if (typeOf(value) == JsonKind::null) continue;
         present |= bit;
         try {
             Fields::decoders[index](value, out, state, depth + 1);
-        } catch (const JsonSyntaxError&) {
-            throw;
         } catch (const DecodeError& error) {
             // Kept until the object ends: a later value of the key may stand.
             if (!failures) failures = std::make_unique<std::array<std::string, count>>();
             failed |= bit;
             (*failures)[index] = error.what();
-            state.unread = true;
         }
     }
 
@@ -429,8 +532,8 @@ void decodeRecordInto(JsonValue v, T& out, DecodeState& state, std::size_t depth
 
 template <class T> void decodeInto(JsonValue v, T& out, DecodeState& state, std::size_t depth) {
     if constexpr (std::is_same_v<T, bool>) {
-        if (typeOf(v) != od::json_type::boolean) fail("not a bool");
-        out = take(v.get_bool());
+        if (typeOf(v) != JsonKind::boolean) fail("not a bool");
+        out = v->b;
     } else if constexpr (std::is_floating_point_v<T>) {
         double d = doubleOf(v, "not a number");
         if (!std::isfinite(d)) fail("number out of range");
@@ -438,16 +541,16 @@ template <class T> void decodeInto(JsonValue v, T& out, DecodeState& state, std:
     } else if constexpr (std::is_integral_v<T>) {
         out = decodeInteger<T>(v);
     } else if constexpr (std::is_same_v<T, std::string>) {
-        if (typeOf(v) != od::json_type::string) fail("not a string");
+        if (typeOf(v) != JsonKind::string) fail("not a string");
         // Built at its size and moved in: assigning into the empty string costs twice as much.
-        out = std::string(take(v.get_string()));
+        out = std::string(v->string());
     } else if constexpr (std::is_same_v<T, SharedString>) {
-        if (typeOf(v) != od::json_type::string) fail("not a string");
-        out = SharedString(take(v.get_string()));
+        if (typeOf(v) != JsonKind::string) fail("not a string");
+        out = SharedString(v->string());
     } else if constexpr (std::is_same_v<T, Time>) {
         if (state.form == DateForm::iso8601) {
-            if (typeOf(v) != od::json_type::string) fail("not a date");
-            auto t = parseISO8601(take(v.get_string()));
+            if (typeOf(v) != JsonKind::string) fail("not a date");
+            auto t = parseISO8601(v->string());
             if (!t) fail("badly formed date");
             out = *t;
         } else {
@@ -456,15 +559,13 @@ template <class T> void decodeInto(JsonValue v, T& out, DecodeState& state, std:
             out = timeFromSecondsSince1970(s);
         }
     } else if constexpr (IsVector<T>::value) {
-        if (typeOf(v) != od::json_type::array) fail("not an array");
+        if (typeOf(v) != JsonKind::array) fail("not an array");
         out.clear();
         std::size_t index = 0;
-        for (auto element : take(v.get_array())) {
-            JsonValue value = take(std::move(element));
+        const JsonNode* const end = v->next();
+        for (const JsonNode* element = v + 1; element != end; element = element->next()) {
             try {
-                decodeInto(value, out.emplace_back(), state, depth + 1);
-            } catch (const JsonSyntaxError&) {
-                throw;
+                decodeInto(element, out.emplace_back(), state, depth + 1);
             } catch (const DecodeError& error) {
                 throw DecodeError("[" + std::to_string(index) + "]." + error.what());
             }
@@ -476,115 +577,26 @@ template <class T> void decodeInto(JsonValue v, T& out, DecodeState& state, std:
     }
 }
 
-// Nothing but white space follows the root value.
-inline bool atEnd(od::document& document) {
-    const char* location = nullptr;
-    return document.current_location().get(location) == simdjson::OUT_OF_BOUNDS;
-}
+// One tape per thread: its buffers are kept between documents.
+JsonTape& threadJsonTape();
 
-// Reads the whole document again only to check that it is JSON.
-inline void checkDocument(od::document& document) {
-    if (take(document.is_scalar())) {
-        switch (take(document.type())) {
-        case od::json_type::number:
-            switch (take(document.get_number_type())) {
-            case od::number_type::signed_integer:
-                take(document.get_int64());
-                break;
-            case od::number_type::unsigned_integer:
-                take(document.get_uint64());
-                break;
-            case od::number_type::floating_point_number:
-                take(document.get_double());
-                break;
-            }
-            break;
-        case od::json_type::string:
-            take(document.get_string());
-            break;
-        case od::json_type::boolean:
-            take(document.get_bool());
-            break;
-        default:
-            if (!take(document.is_null())) failSyntax(simdjson::N_ATOM_ERROR);
-            break;
-        }
-    } else {
-        checkValue(take(document.get_value()), 1);
-    }
-    if (!atEnd(document)) failSyntax(simdjson::TRAILING_CONTENT);
-}
-
-} // namespace detail
-
-// Decodes one document that lies in `data` with `capacity` bytes readable from there
-// (at least `length` + simdjson::SIMDJSON_PADDING) into `out`, with `parser`, which keeps its
-// buffers from one document to the next. False on any failure; `out` is then unspecified.
-template <class T>
-bool decodeJsonInto(simdjson::ondemand::parser& parser, const char* data, std::size_t length,
-                    std::size_t capacity, T& out, DateForm form, std::string* error = nullptr) {
-    using namespace detail;
-    DecodeState state{form};
-    auto report = [&](std::string what) {
-        if (error) *error = std::move(what);
-        return false;
-    };
-    auto checkAgain = [&]() -> std::optional<std::string> {
-        od::document again;
-        if (auto code = parser.iterate(data, length, capacity).get(again))
-            return std::string("not JSON: ") + simdjson::error_message(code);
-        try {
-            checkDocument(again);
-        } catch (const DecodeError& e) {
-            return std::string(e.what());
-        }
-        return std::nullopt;
-    };
-    try {
-        od::document document;
-        if (auto code = parser.iterate(data, length, capacity).get(document)) failSyntax(code);
-        if (take(document.is_scalar())) {
-            state.unread = true;
-            fail(Record<T> ? "not an object" : "not an array");
-        }
-        decodeInto(take(document.get_value()), out, state, 1);
-        if (!atEnd(document)) failSyntax(simdjson::TRAILING_CONTENT);
-    } catch (const JsonSyntaxError& e) {
-        return report(e.what());
-    } catch (const DecodeError& e) {
-        // Text that is not JSON may lie past the value that did not decode; that is the failure
-        // then.
-        if (error) {
-            if (auto syntax = checkAgain()) return report(std::move(*syntax));
-        }
-        return report(e.what());
-    }
-    if (state.unread) {
-        if (auto syntax = checkAgain()) return report(std::move(*syntax));
-    }
-    return true;
-}
-
-namespace detail {
-// One parser per thread, with the room to copy a document into with padding behind it: both
-// keep their buffers between documents.
-struct ThreadJsonParser {
-    simdjson::ondemand::parser parser;
-    std::string padded;
-};
-ThreadJsonParser& threadJsonParser();
 } // namespace detail
 
 template <class T>
 std::optional<T> decodeJson(std::string_view text, DateForm form, std::string* error) {
-    detail::ThreadJsonParser& thread = detail::threadJsonParser();
-    // The parser reads up to SIMDJSON_PADDING bytes past the text; a view may end anywhere.
-    thread.padded.assign(text);
-    thread.padded.append(simdjson::SIMDJSON_PADDING, '\0');
+    detail::JsonTape& tape = detail::threadJsonTape();
+    if (auto syntax = detail::parseJson(tape, text)) {
+        if (error) *error = std::move(*syntax);
+        return std::nullopt;
+    }
+    detail::DecodeState state{form};
     std::optional<T> out(std::in_place);
-    if (!decodeJsonInto(thread.parser, thread.padded.data(), text.size(), thread.padded.size(),
-                        *out, form, error))
+    try {
+        detail::decodeInto(tape.nodes.data(), *out, state, 1);
+    } catch (const DecodeError& e) {
+        if (error) *error = e.what();
         out.reset();
+    }
     return out;
 }
 

@@ -150,7 +150,7 @@ TEST(TavryCli, OnlyCommandsThatNeedIcuOpenIt) {
         const std::string label = c.args.empty() ? "(none)" : c.args[0];
         EXPECT_EQ(r.status, 0) << label;
         EXPECT_EQ(r.err.find("file=libicu") != std::string::npos, c.opensIcu) << label;
-        EXPECT_NE(r.err.find("file=libsimdjson"), std::string::npos) << "no loader log";
+        EXPECT_NE(r.err.find("file=libc.so"), std::string::npos) << "no loader log";
     }
     ::unsetenv("LD_DEBUG");
 }

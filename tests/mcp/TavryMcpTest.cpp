@@ -102,7 +102,7 @@ TEST(TavryMcp, IcuIsOpenedOnlyByToolsThatNeedIt) {
     ::unsetenv("LD_DEBUG");
 
     EXPECT_EQ(replies(quiet.out).size(), 3u);
-    EXPECT_NE(quiet.err.find("file=libsimdjson"), std::string::npos) << "no loader log";
+    EXPECT_NE(quiet.err.find("file=libc.so"), std::string::npos) << "no loader log";
     EXPECT_EQ(quiet.err.find("file=libicu"), std::string::npos);
     auto list = replies(searched.out);
     ASSERT_EQ(list.size(), 4u);

@@ -282,6 +282,10 @@ TEST(RecordJson, DecodingTable) {
         spoil(j);
         return j.dump();
     };
+    // The document with an unknown key before the others, holding `value` as written.
+    auto unknown = [&](const std::string& value) {
+        return "{\"z\":" + value + "," + good.substr(1);
+    };
     const std::pair<std::string, bool> documents[] = {
         {good, true},
         {spoiled([](Json& j) {
@@ -309,6 +313,18 @@ TEST(RecordJson, DecodingTable) {
         {good + "{}", false},
         {"[" + good + "]", false},
         {"{}", false},
+        // Unknown values are held to JSON as a tree parser reads it.
+        {unknown(std::string(1023, '[') + std::string(1023, ']')), true},
+        {unknown(std::string(1024, '[') + std::string(1024, ']')), false},
+        {unknown("[0e400,-0.00e999,1e-400]"), true},
+        {unknown("1e400"), false},
+        {unknown("18446744073709551616"), false},
+        {unknown("\"\\ud83d\\ude00 caf\xC3\xA9\""), true},
+        {unknown("\"\\udc00\""), false},
+        {unknown("\"\xC3\x28\""), false},
+        {unknown("\"\xED\xA0\x80\""), false},
+        {good + std::string(1, '\0'), false},
+        {good + std::string(1, '\0') + "{}", false},
     };
     for (const auto& [text, decodes] : documents)
         EXPECT_EQ(decodeJson<SharedSnapshot>(text).has_value(), decodes) << text.substr(0, 300);

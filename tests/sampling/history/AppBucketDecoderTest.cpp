@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <simdjson.h>
 
 using namespace vellicor;
 using namespace vellicor::testing;
