@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <locale.h>
+#include <time.h>
 
 namespace vellicor {
 
@@ -39,6 +41,25 @@ std::string abbreviateHome(std::string_view path, std::string_view home) {
     if (path.starts_with(home) && path.size() > home.size() && path[home.size()] == '/')
         return "~" + std::string(path.substr(home.size()));
     return std::string(path);
+}
+
+// The time of day the way command-line tools show it: the LC_TIME locale's "%X" (what
+// `date +%X` prints), in the local time zone. It needs no ICU, which plain `tavry` would
+// otherwise open for this alone.
+std::string localTimeOfDay(Time t) {
+    const std::time_t seconds =
+        std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()).count();
+    std::tm local{};
+    if (!::localtime_r(&seconds, &local)) return formatISO8601(t);
+    // The environment's LC_TIME locale, as setlocale(LC_TIME, "") would take it; the POSIX
+    // one when that names none installed.
+    locale_t time = ::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
+    if (!time) time = ::newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
+    char text[128];
+    const std::size_t length = time ? ::strftime_l(text, sizeof text, "%X", &local, time)
+                                    : ::strftime(text, sizeof text, "%X", &local);
+    if (time) ::freelocale(time);
+    return std::string(text, length);
 }
 
 } // namespace
@@ -108,10 +129,8 @@ std::string appsTable(const std::vector<AppUsage>& apps) {
 }
 
 std::string summaryText(const Snapshot& s, bool jsonApps) {
-    std::string out = "Vellicor \u2014 " +
-                      replacingControlCharacters(
-                          formatLocalized(s.date, DateStyle::none, DateStyle::mediumStyle)) +
-                      "\n";
+    std::string out =
+        "Vellicor \u2014 " + replacingControlCharacters(localTimeOfDay(s.date)) + "\n";
 
     double busy = std::min(s.cpu.user + s.cpu.system, 1.0);
     out += label("CPU") + meterBar(20, busy) + " " + shareText(busy) + "   load " +

@@ -142,7 +142,7 @@ TEST(TavryCli, OnlyCommandsThatNeedIcuOpenIt) {
         {{"apps", "--json"}, false},
         {{"ports"}, false},
         {{"help"}, false},
-        {{}, true}, // the time in the locale's form
+        {{}, false}, // the time in the locale's form comes from the C library
         {{"agents", "--json"}, false},
     };
     for (const auto& c : cases) {

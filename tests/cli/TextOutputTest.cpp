@@ -5,7 +5,10 @@
 #include "model/Text.h"
 #include "support/TempDataHome.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace vellicor;
 
@@ -155,12 +158,12 @@ TEST(TextOutput, AppsTableKeepsControlCharactersOutOfTheTerminal) {
 }
 
 // The tests run with TZ=UTC and LC_ALL=C (see tests/CMakeLists.txt), so the header's time is
-// the POSIX locale's medium time in UTC.
+// the POSIX locale's time of day ("%X") in UTC.
 TEST(TextOutput, SummaryOfAFullSnapshot) {
     auto shared = fixture();
     auto text = lines(summaryText(shared.snapshot, false));
     const std::vector<std::string> head = {
-        "Vellicor \u2014 9:15:00\u202FAM",
+        "Vellicor \u2014 09:15:00",
         "CPU      \u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2591\u2591\u2591\u2591"
         "\u2591\u2591\u2591\u2591\u2591\u2591\u2591 42%   load 2.50 1.75 1.12",
         "Memory   \u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2591\u2591"
@@ -182,6 +185,28 @@ TEST(TextOutput, SummaryOfAFullSnapshot) {
     EXPECT_EQ(text[head.size() + 1].substr(0, 7), "Firefox");
 }
 
+// The header's time follows LC_TIME of the environment (here a 12-hour locale built for the
+// test), as `date +%X` does; a locale that is not installed leaves the POSIX form.
+TEST(TextOutput, SummaryHeaderTimeFollowsTheEnvironmentsLocale) {
+    Snapshot s;
+    s.date = timeFromSecondsSince1970(1797541296); // 21:01:36 UTC
+    auto header = [&] { return lines(summaryText(s, false)).front(); };
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vellicor-locale-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string cmd =
+        "localedef -i en_US -f UTF-8 '" + (dir / "en_US.UTF-8").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "localedef could not build en_US.UTF-8";
+    ::setenv("LOCPATH", dir.c_str(), 1);
+    ::setenv("LC_ALL", "en_US.UTF-8", 1);
+    EXPECT_EQ(header(), "Vellicor \u2014 09:01:36 PM");
+    ::setenv("LC_ALL", "xx_NONE.UTF-8", 1);
+    EXPECT_EQ(header(), "Vellicor \u2014 21:01:36");
+    ::setenv("LC_ALL", "C", 1);
+    ::unsetenv("LOCPATH");
+    std::filesystem::remove_all(dir);
+}
+
 TEST(TextOutput, SummaryOfABareSnapshot) {
     Snapshot s;
     s.date = timeFromSecondsSince1970(1797501696); // 10:01:36 UTC
@@ -200,7 +225,7 @@ TEST(TextOutput, SummaryOfABareSnapshot) {
     for (int i = 0; i < 20; ++i)
         full20 += "\u2588";
     const std::vector<std::string> expected = {
-        "Vellicor \u2014 10:01:36\u202FAM",
+        "Vellicor \u2014 10:01:36",
         "CPU      " + full20 + " 100%   load 0.00 0.00 0.00",
         "Memory   " + empty20 + " 0 B / 0 B   pressure critical   swap 0 B",
         "Network  \u2193 0 KB/s   \u2191 0 KB/s",
