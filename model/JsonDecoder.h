@@ -332,6 +332,7 @@ inline std::optional<std::string> parseJson(JsonTape& tape, std::string_view tex
     for (bool renumbered : {false, true}) {
         tape.nodes.clear();
         tape.open.clear();
+        tape.text.reserve(text.size() + 3);
         tape.text.assign(text);
         tape.text.append(3, '\0');
         if (bytes.nonAscii && !renumbered && !isUtf8(tape.text.data(), text.size()))
