@@ -68,24 +68,26 @@ using JsonValue = const JsonNode*;
 // A number's text as a tree parser reads it; false for text that is no number to one. The text
 // already has JSON's form: an optional minus, digits, then perhaps a fraction and an exponent.
 inline bool readJsonNumber(const char* first, const char* last, JsonNode& node) {
-    bool whole = true;
-    for (const char* c = first; c != last; ++c)
-        if (*c == '.' || *c == 'e' || *c == 'E') whole = false;
-    if (whole) {
-        // "-0" is the integer 0, as it is to a tree parser.
-        if (*first == '-') {
+    // Digits alone are a whole number, read as an integer ("-0" is the integer 0, as it is to a
+    // tree parser); the integer read stops short of the end at a fraction or an exponent.
+    if (*first == '-') {
+        const auto read = std::from_chars(first, last, node.i);
+        if (read.ptr == last) {
             node.kind = JsonKind::int64;
-            return std::from_chars(first, last, node.i).ec == std::errc();
+            return read.ec == std::errc();
         }
+    } else {
         const auto read = std::from_chars(first, last, node.u);
-        if (read.ec != std::errc()) return false;
-        if (node.u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            node.kind = JsonKind::int64;
-            node.i = static_cast<std::int64_t>(node.u);
-        } else {
-            node.kind = JsonKind::uint64;
+        if (read.ptr == last) {
+            if (read.ec != std::errc()) return false;
+            if (node.u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                node.kind = JsonKind::int64;
+                node.i = static_cast<std::int64_t>(node.u);
+            } else {
+                node.kind = JsonKind::uint64;
+            }
+            return true;
         }
-        return true;
     }
     node.kind = JsonKind::real;
     const auto read = std::from_chars(first, last, node.d);
@@ -562,6 +564,12 @@ template <class T> void decodeInto(JsonValue v, T& out, DecodeState& state, std:
     } else if constexpr (IsVector<T>::value) {
         if (typeOf(v) != JsonKind::array) fail("not an array");
         out.clear();
+        // Room for every element at once: a day's points would otherwise move a dozen times.
+        std::size_t count = 0;
+        for (const JsonNode *element = v + 1, *end = v->next(); element != end;
+             element = element->next())
+            ++count;
+        out.reserve(count);
         std::size_t index = 0;
         const JsonNode* const end = v->next();
         for (const JsonNode* element = v + 1; element != end; element = element->next()) {
