@@ -131,6 +131,10 @@ std::vector<MetricPoint> HistoryStore::readDayFile(const fs::path& file) {
     std::vector<MetricPoint> points;
     auto text = readFile(file);
     if (!text) return points;
+    // A whole file, as the app writes it, is read in one go; one with a damaged element is
+    // read again element by element.
+    if (auto whole = decodeJson<std::vector<MetricPoint>>(*text, DateForm::secondsSince1970))
+        return std::move(*whole);
     for (std::string_view element : arrayElements(*text)) {
         // One bad point costs only itself.
         if (auto point = decodeJson<MetricPoint>(element, DateForm::secondsSince1970))
