@@ -1,15 +1,14 @@
 #include "sampling/history/AppBucketDecoder.h"
 
 #include "model/JsonDecoder.h"
+#include "sampling/history/OnDemandFields.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
-#include <simdjson.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -31,8 +30,6 @@ std::size_t usableCores() {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-namespace od = simdjson::ondemand;
-
 // ---- the lines as the app writes them -------------------------------------------------
 //
 // Every line the app writes has the same few keys, unescaped, once each, with numbers and
@@ -41,30 +38,6 @@ namespace od = simdjson::ondemand;
 // twice, a whole number written as 2.0, a number whose reading needs care, text that is not
 // JSON) makes this reading give up, and the line is decoded again by the records' general
 // rules, which take it or skip it.
-
-// A number read for a field that holds a double, as the general rules read it: simdjson's
-// reading, except where that could differ from what a tree parser gives, which is left to the
-// general decoder: a number beyond 64-bit integers, and a "0." with more fraction digits than
-// simdjson reads right.
-bool readDouble(od::value& v, double& out) {
-    const std::string_view token = v.raw_json_token();
-    const std::size_t sign = !token.empty() && token[0] == '-';
-    if (token.size() > sign + 21 && token[sign] == '0' && token[sign + 1] == '.') return false;
-    double d = 0;
-    if (v.get_double().get(d)) return false;
-    if (d != 0) {
-        out = d;
-        return std::fabs(d) < 9.2e18;
-    }
-    // A zero written as an integer ("0", "-0") is the integer 0; "-0.0" keeps its sign.
-    std::size_t at = sign;
-    while (at < token.size() && token[at] >= '0' && token[at] <= '9')
-        ++at;
-    const bool fraction =
-        at < token.size() && (token[at] == '.' || token[at] == 'e' || token[at] == 'E');
-    out = fraction ? d : 0.0;
-    return true;
-}
 
 // The apps' ids and names of the lines read so far, each kept once.
 class NamePool {
@@ -131,7 +104,7 @@ bool readSample(od::object object, AppSample& s, NamePool& names) {
             read = readName(v, s.n, names);
             break;
         case 2:
-            read = readDouble(v, s.c);
+            read = readJsonDouble(v, s.c);
             break;
         case 3:
             read = !v.get_uint64().get(s.m);
@@ -140,16 +113,16 @@ bool readSample(od::object object, AppSample& s, NamePool& names) {
             read = !v.get_uint64().get(s.mx);
             break;
         case 5:
-            read = readDouble(v, s.e);
+            read = readJsonDouble(v, s.e);
             break;
         case 6:
-            read = readDouble(v, s.r);
+            read = readJsonDouble(v, s.r);
             break;
         case 7:
-            read = readDouble(v, s.w);
+            read = readJsonDouble(v, s.w);
             break;
         case 8:
-            read = readDouble(v, s.x);
+            read = readJsonDouble(v, s.x);
             break;
         }
         if (!read) return false;
@@ -175,10 +148,10 @@ bool readBucket(od::document& document, AppBucket& bucket, NamePool& names) {
         od::value& v = field.value();
         if (index == 0) {
             double seconds = 0;
-            if (!readDouble(v, seconds)) return false;
+            if (!readJsonDouble(v, seconds)) return false;
             bucket.t = timeFromSecondsSince1970(seconds);
         } else if (index == 1) {
-            if (!readDouble(v, bucket.d)) return false;
+            if (!readJsonDouble(v, bucket.d)) return false;
         } else {
             od::array apps;
             if (v.get_array().get(apps)) return false;
@@ -189,9 +162,7 @@ bool readBucket(od::document& document, AppBucket& bucket, NamePool& names) {
             }
         }
     }
-    // Nothing but white space may follow the object.
-    const char* location = nullptr;
-    return seen == 7 && document.current_location().get(location) == simdjson::OUT_OF_BOUNDS;
+    return seen == 7 && atJsonEnd(document);
 }
 
 } // namespace

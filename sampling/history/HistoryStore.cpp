@@ -4,6 +4,7 @@
 #include "model/SharedFolder.h"
 #include "platform/FileSystem.h"
 #include "sampling/history/LocalCalendar.h"
+#include "sampling/history/MetricDayDecoder.h"
 
 #include <cmath>
 #include <map>
@@ -131,8 +132,9 @@ std::vector<MetricPoint> HistoryStore::readDayFile(const fs::path& file) {
     std::vector<MetricPoint> points;
     auto text = readFile(file);
     if (!text) return points;
-    // A whole file, as the app writes it, is read in one go; one with a damaged element is
-    // read again element by element.
+    // A file in the app's own form is read straight off its text; any other by the records'
+    // general rules, whole, and element by element when one of its points is damaged.
+    if (auto fast = MetricDayDecoder::decode(*text)) return std::move(*fast);
     if (auto whole = decodeJson<std::vector<MetricPoint>>(*text, DateForm::secondsSince1970))
         return std::move(*whole);
     for (std::string_view element : arrayElements(*text)) {
