@@ -331,6 +331,10 @@ inline std::optional<std::string> parseJson(JsonTape& tape, std::string_view tex
     const TextBytes bytes = scanBytes(text);
     // The parser takes a zero byte for the end of the text; JSON holds none anywhere.
     if (bytes.zero) return "not JSON: a zero byte";
+    // Room for the values at once: a document holds one about every eight bytes (a snapshot's
+    // numbers and keys), so a quarter of its size rarely grows, and growing it from nothing
+    // copied the list a dozen times over.
+    tape.nodes.reserve(text.size() / 4 + 16);
     for (bool renumbered : {false, true}) {
         tape.nodes.clear();
         tape.open.clear();
