@@ -32,6 +32,9 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 #include <utility>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vellicor {
 
@@ -288,6 +291,21 @@ inline TextBytes scanBytes(std::string_view text) {
     auto hasZero = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
     std::uint64_t zero = 0, backslash = 0, high = 0;
     std::size_t at = 0;
+#ifdef __SSE2__
+    // Sixteen bytes a step: the scan runs over the whole document, and the eight-byte one
+    // below cost as much as a twentieth of reading a snapshot.
+    __m128i zeros = _mm_setzero_si128(), backslashes = zeros, highs16 = zeros;
+    const __m128i nul = zeros, escape = _mm_set1_epi8('\\');
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(w, nul));
+        backslashes = _mm_or_si128(backslashes, _mm_cmpeq_epi8(w, escape));
+        highs16 = _mm_or_si128(highs16, w);
+    }
+    zero = _mm_movemask_epi8(zeros);
+    backslash = _mm_movemask_epi8(backslashes);
+    high = _mm_movemask_epi8(highs16);
+#endif
     for (; at + 8 <= text.size(); at += 8) {
         std::uint64_t w;
         std::memcpy(&w, text.data() + at, sizeof w);
