@@ -79,6 +79,10 @@ TEST(Time, ParsesOnlyDatesATimeCanHold) {
         {"2026-12-31T23:59:60Z", std::nullopt}, // one that would move the date
         {"2026-12-17T24:00:00Z", std::nullopt},
         {"2026-13-01T00:00:00Z", std::nullopt},
+        {"+026-12-17T10:01:36Z", std::nullopt}, // only digits in a digit field
+        {"2026-12-1xT10:01:36Z", std::nullopt},
+        {"2026-12-17T10:-1:36Z", std::nullopt},
+        {"2026-12-17T10:01:3/Z", std::nullopt},
     };
     for (const auto& [text, time] : cases)
         EXPECT_EQ(parseISO8601(text), time) << text;
