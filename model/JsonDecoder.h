@@ -72,25 +72,40 @@ using JsonValue = const JsonNode*;
 // already has JSON's form: an optional minus, digits, then perhaps a fraction and an exponent.
 inline bool readJsonNumber(const char* first, const char* last, JsonNode& node) {
     // Digits alone are a whole number, read as an integer ("-0" is the integer 0, as it is to a
-    // tree parser); the integer read stops short of the end at a fraction or an exponent.
-    if (*first == '-') {
-        const auto read = std::from_chars(first, last, node.i);
-        if (read.ptr == last) {
+    // tree parser); a fraction or an exponent makes the number a double. Up to 19 digits cannot
+    // overflow 64 bits and are read in the one pass that looks for the end of the digits: most
+    // of a snapshot's numbers are such integers. Longer ones take the checked reads.
+    const bool minus = *first == '-';
+    const char* c = first + minus; // then the end of the integer digits
+    std::uint64_t value = 0;
+    for (; c != last; ++c) {
+        const unsigned digit = static_cast<unsigned char>(*c) - unsigned('0');
+        if (digit > 9) break;
+        value = value * 10 + digit;
+    }
+    constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (c == last && c - first - minus <= 19) {
+        if (minus) {
+            if (value > largest + 1) return false;
             node.kind = JsonKind::int64;
-            return read.ec == std::errc();
+            node.i = static_cast<std::int64_t>(std::uint64_t(0) - value);
+        } else if (value <= largest) {
+            node.kind = JsonKind::int64;
+            node.i = static_cast<std::int64_t>(value);
+        } else {
+            node.kind = JsonKind::uint64;
+            node.u = value;
         }
-    } else {
-        const auto read = std::from_chars(first, last, node.u);
-        if (read.ptr == last) {
-            if (read.ec != std::errc()) return false;
-            if (node.u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                node.kind = JsonKind::int64;
-                node.i = static_cast<std::int64_t>(node.u);
-            } else {
-                node.kind = JsonKind::uint64;
-            }
-            return true;
+        return true;
+    }
+    if (c == last) {
+        if (minus) {
+            node.kind = JsonKind::int64;
+            return std::from_chars(first, last, node.i).ec == std::errc();
         }
+        if (std::from_chars(first, last, node.u).ec != std::errc()) return false;
+        node.kind = node.u <= largest ? JsonKind::int64 : JsonKind::uint64;
+        return true;
     }
     node.kind = JsonKind::real;
     const auto read = std::from_chars(first, last, node.d);
@@ -98,7 +113,7 @@ inline bool readJsonNumber(const char* first, const char* last, JsonNode& node) 
     if (read.ec != std::errc::result_out_of_range) return false;
     // Out of range: beyond the largest double is no number; below the smallest is zero. The
     // power of ten of the first digit that is not zero tells which (negative: below 1).
-    const char* c = first + (*first == '-');
+    c = first + minus;
     long wholeDigits = 0; // before the point
     long zeros = 0;       // before the first digit that is not zero
     bool point = false, seen = false;

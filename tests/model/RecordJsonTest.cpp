@@ -178,6 +178,47 @@ TEST(RecordJson, IntegersAreCheckedByWidthAndWholeNumbersAccepted) {
     EXPECT_FALSE(reread(j));
 }
 
+TEST(RecordJson, SixtyFourBitIntegersAreReadExactlyToTheirLimits) {
+    // The number's text stands in place of a marker string in a 64-bit unsigned and a 64-bit
+    // signed field; nullopt: the document does not decode.
+    auto read = [](const char* unsignedText, const char* signedText) {
+        Json j = parsed(sample());
+        j["snapshot"]["memory"]["total"] = "@u";
+        j["snapshot"]["cpu"]["performanceCores"] = "@s";
+        std::string text = j.dump();
+        text.replace(text.find("\"@u\""), 4, unsignedText);
+        text.replace(text.find("\"@s\""), 4, signedText);
+        auto back = decodeJson<SharedSnapshot>(text);
+        return back ? std::optional(std::pair(back->snapshot.memory.total,
+                                              back->snapshot.cpu.performanceCores))
+                    : std::nullopt;
+    };
+    const std::uint64_t umax = UINT64_MAX;
+    const struct {
+        const char* u;
+        const char* s;
+        std::optional<std::pair<std::uint64_t, std::int64_t>> read;
+    } cases[] = {
+        {"1234567890123456789", "-1234567890123456789",
+         std::pair(1234567890123456789ULL, -1234567890123456789LL)},
+        {"18446744073709551615", "9223372036854775807", std::pair(umax, INT64_MAX)},
+        {"9223372036854775808", "-9223372036854775808", std::pair(1ULL << 63, INT64_MIN)},
+        {"9999999999999999999", "-0", std::pair(9999999999999999999ULL, std::int64_t(0))},
+        {"00000000000000000001", "1", std::nullopt}, // not JSON
+        {"18446744073709551616", "1", std::nullopt},
+        {"1", "9223372036854775808", std::nullopt},
+        {"1", "-9223372036854775809", std::nullopt},
+        {"1", "-9999999999999999999", std::nullopt},
+        {"1", "-18446744073709551617", std::nullopt},
+        {"-1", "1", std::nullopt},
+        {"1e19", "-9.2e18",
+         std::pair(10000000000000000000ULL, std::int64_t(-9'200'000'000'000'000'000))},
+        {"1.5", "1", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read(c.u, c.s), c.read) << c.u << " " << c.s;
+}
+
 TEST(RecordJson, UnknownKeysAreIgnoredAtAnyDepth) {
     Json j = parsed(sample());
     j["future"] = 1;
