@@ -358,9 +358,11 @@ inline bool isUtf8(const char* text, std::size_t size) {
 // Parses `text` into the tape; the reason on failure.
 inline std::optional<std::string> parseJson(JsonTape& tape, std::string_view text) {
     // Strings are checked for UTF-8 beforehand, over the whole text (where only strings may
-    // hold such bytes), which lets the parser copy them at its fastest.
-    constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag |
-                               rapidjson::kParseNumbersAsStringsFlag;
+    // hold such bytes), which lets the parser copy them at its fastest. The parser recurses
+    // into arrays and objects, a twelfth cheaper than its own stack of states: the builder
+    // refuses any beyond maxJsonDepth before it goes deeper, which bounds its stack to some
+    // hundred kilobytes at most, far within any thread's.
+    constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
     const TextBytes bytes = scanBytes(text);
     // The parser takes a zero byte for the end of the text; JSON holds none anywhere.
     if (bytes.zero) return "not JSON: a zero byte";
