@@ -34,7 +34,10 @@ std::string homeFolder() {
 }
 
 template <class T> void printJson(const T& value) {
-    if (auto text = prettyJson(value)) writeOut(stdout, *text + "\n");
+    if (auto text = prettyJson(value)) {
+        *text += '\n';
+        writeOut(stdout, *text);
+    }
 }
 
 [[noreturn]] void watchLoop(SharedSnapshot current, const std::filesystem::path& file, bool json) {
