@@ -64,6 +64,10 @@ std::array<size_t, sizeof...(I)> sortedFieldOrder(std::index_sequence<I...>) {
 
 template <class T> void appendPretty(std::string& out, const T& value, int level);
 
+// A record's field list, made once: called where it is used, each member built the whole list
+// anew.
+template <Record T> inline constexpr auto fieldList = T::fields();
+
 template <Record T, size_t... I>
 void appendPrettyRecord(std::string& out, const T& record, int level, std::index_sequence<I...>) {
     static_assert((isPlainKey(std::get<I>(T::fields()).name) && ...),
@@ -91,7 +95,7 @@ void appendPrettyRecord(std::string& out, const T& record, int level, std::index
     };
     using Writer = void (*)(decltype(member)&);
     static constexpr std::array<Writer, sizeof...(I)> writers = {
-        +[](decltype(member)& m) { m(std::get<I>(T::fields())); }...};
+        +[](decltype(member)& m) { m(std::get<I>(fieldList<T>)); }...};
     out += "{";
     for (size_t index : order)
         writers[index](member);
