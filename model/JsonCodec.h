@@ -85,13 +85,72 @@ template <class T> OrderedJson encodeValue(const T& value, DateForm form) {
     }
 }
 
+namespace detail {
+
+// The compact text of a value, written straight from the records' field lists into `out`, the
+// output of `writer`: the same text as the tree of encodeValue dumped compactly, without the
+// tree. The library's own writer still writes every number and string, one value at a time.
+using JsonWriter = nlohmann::detail::serializer<OrderedJson>;
+
+template <class T>
+void writeCompact(std::string& out, JsonWriter& writer, const T& value, DateForm form) {
+    if constexpr (IsVector<T>::value) {
+        out += '[';
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (i > 0) out += ',';
+            writeCompact(out, writer, value[i], form);
+        }
+        out += ']';
+    } else if constexpr (Record<T>) {
+        out += '{';
+        bool first = true;
+        std::apply(
+            [&](auto... f) {
+                auto put = [&](auto fieldDesc) {
+                    const auto& v = value.*(fieldDesc.member);
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (IsOptional<V>::value) {
+                        if (!v) return;
+                    }
+                    if (!first) out += ',';
+                    first = false;
+                    // Field names are plain words: the library writes them unescaped too.
+                    out += '"';
+                    out += fieldDesc.name;
+                    out += "\":";
+                    if constexpr (IsOptional<V>::value)
+                        writeCompact(out, writer, *v, form);
+                    else
+                        writeCompact(out, writer, v, form);
+                };
+                (put(f), ...);
+            },
+            T::fields());
+        out += '}';
+    } else {
+        // A number, bool, text or date: the value the tree would hold, dumped alone.
+        writer.dump(encodeValue(value, form), false, false, 0);
+    }
+}
+
+} // namespace detail
+
 // Compact (indent -1) or pretty text of a record; absent when a number is not finite.
 // Text is written as it stands; any byte that is not UTF-8 becomes U+FFFD rather than failing.
 template <class T>
 std::optional<std::string> encodeJson(const T& value, DateForm form = DateForm::iso8601,
                                       int indent = -1) {
     try {
-        return encodeValue(value, form).dump(indent, ' ', false, Json::error_handler_t::replace);
+        if (indent >= 0)
+            return encodeValue(value, form)
+                .dump(indent, ' ', false, Json::error_handler_t::replace);
+        // The compact form, which the app writes every few seconds, is written straight:
+        // building the tree first took as long as writing it out.
+        std::string out;
+        detail::JsonWriter writer(nlohmann::detail::output_adapter<char>(out), ' ',
+                                  Json::error_handler_t::replace);
+        detail::writeCompact(out, writer, value, form);
+        return out;
     } catch (const EncodeError&) {
         return std::nullopt;
     }

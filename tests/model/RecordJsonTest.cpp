@@ -269,6 +269,30 @@ TEST(RecordJson, InvalidUtf8TextNeverStopsAnEncode) {
     EXPECT_EQ(Json::parse(*text)["name"], "bad\xEF\xBF\xBD");
 }
 
+TEST(RecordJson, CompactTextIsTheLibraryTreesTextByteForByte) {
+    // The compact text is written without the tree; it must be what dumping the tree gives,
+    // for awkward text, absent optionals, empty lists, extreme numbers and both date forms.
+    auto treeText = [](const auto& value, DateForm form) {
+        return encodeValue(value, form).dump(-1, ' ', false, Json::error_handler_t::replace);
+    };
+    SharedSnapshot s = sample();
+    s.snapshot.processes[0].name =
+        "bad\xff \"quoted\" back\\slash \x01\t\n caf\xC3\xA9 \xED\xA0\x80";
+    s.snapshot.processes[0].path = std::string("nul\0byte", 8);
+    s.snapshot.processes[0].cpu = 1e-300;
+    s.snapshot.memory.total = UINT64_MAX;
+    s.snapshot.cpu.performanceCores = INT64_MIN;
+    s.snapshot.cpu.cores.clear();
+    s.snapshot.gpu.reset();
+    for (DateForm form : {DateForm::iso8601, DateForm::secondsSince1970}) {
+        EXPECT_EQ(encodeJson(s, form), treeText(s, form));
+        const Snapshot empty = Snapshot::empty();
+        EXPECT_EQ(encodeJson(empty, form), treeText(empty, form));
+        EXPECT_EQ(encodeJson(s.snapshot.apps, form), treeText(s.snapshot.apps, form));
+        EXPECT_EQ(encodeJson(std::vector<AppUsage>{}, form), "[]");
+    }
+}
+
 TEST(RecordEquality, FieldByField) {
     CPUStats a, b;
     a.cores = {0.1, 0.2};
