@@ -1,9 +1,10 @@
 #pragma once
 
-// The trash of the freedesktop.org Trash specification. Moving goes through Qt's
-// QFile::moveToTrash, which picks the home trash or the volume's own trash folder and writes
-// the ".trashinfo" record that file managers restore from. Emptying removes the contents of
-// "files" and "info" (and the "directorysizes" cache) of every trash folder of this user:
+// The trash as freedesktop.org desktops share it (the same folders every file manager uses).
+// Moving goes through Qt's QFile::moveToTrash, which picks the home trash or the volume's own
+// trash folder and writes the ".trashinfo" record that file managers restore from. Emptying
+// removes the contents of "files" and "info" (and the "directorysizes" cache) of every trash
+// folder of this user:
 //   - the home trash, $XDG_DATA_HOME/Trash (else ~/.local/share/Trash);
 //   - on every mounted file system, $top/.Trash/$uid when $top/.Trash is a real folder with
 //     the sticky bit, and $top/.Trash-$uid, when each is a real folder owned by this user.

@@ -1,7 +1,7 @@
 #pragma once
 
 // The user's trash: moving a file or folder into it, and emptying it. On Linux this is the
-// freedesktop.org Trash specification: the home trash in the user's data folder and the
+// trash that freedesktop.org desktops share: the home trash in the user's data folder and the
 // per-volume trash folders at the top of other mounted file systems.
 
 #include <filesystem>
