@@ -135,16 +135,12 @@ void writeCompact(std::string& out, JsonWriter& writer, const T& value, DateForm
 
 } // namespace detail
 
-// Compact (indent -1) or pretty text of a record; absent when a number is not finite.
-// Text is written as it stands; any byte that is not UTF-8 becomes U+FFFD rather than failing.
+// The compact text of a record; absent when a number is not finite. Text is written as it
+// stands; any byte that is not UTF-8 becomes U+FFFD rather than failing.
 template <class T>
-std::optional<std::string> encodeJson(const T& value, DateForm form = DateForm::iso8601,
-                                      int indent = -1) {
+std::optional<std::string> encodeJson(const T& value, DateForm form = DateForm::iso8601) {
     try {
-        if (indent >= 0)
-            return encodeValue(value, form)
-                .dump(indent, ' ', false, Json::error_handler_t::replace);
-        // The compact form, which the app writes every few seconds, is written straight:
+        // Written straight from the field lists, which the app does every few seconds:
         // building the tree first took as long as writing it out.
         std::string out;
         detail::JsonWriter writer(nlohmann::detail::output_adapter<char>(out), ' ',
@@ -202,7 +198,7 @@ struct Snapshot;
     X(AgentSession)
 
 #define VELLICOR_JSON_CODEC(T)                                                                     \
-    extern template std::optional<std::string> encodeJson<T>(const T&, DateForm, int);             \
+    extern template std::optional<std::string> encodeJson<T>(const T&, DateForm);                  \
     extern template std::optional<T> decodeJson<T>(std::string_view, DateForm, std::string*);      \
     extern template OrderedJson encodeValue<T>(const T&, DateForm);
 VELLICOR_JSON_RECORDS(VELLICOR_JSON_CODEC)
