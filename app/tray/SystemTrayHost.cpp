@@ -1,6 +1,7 @@
 #include "app/tray/SystemTrayHost.h"
 
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QSystemTrayIcon>
 
 namespace vellicor {
@@ -15,7 +16,11 @@ public:
                          [activated = std::move(activated)](QSystemTrayIcon::ActivationReason r) {
                              if (r == QSystemTrayIcon::Trigger) activated();
                          });
-        // Shown at once: panels place items in the order they come.
+        // Shown at once: panels place items in the order they come. The picture is drawn just
+        // after; until then the item holds a clear one, as Qt warns of an item shown without.
+        QPixmap clear(22, 22);
+        clear.fill(Qt::transparent);
+        icon_.setIcon(QIcon(clear));
         icon_.show();
     }
 

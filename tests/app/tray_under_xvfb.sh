@@ -42,13 +42,22 @@ icons() {
             print xy[2], xy[3], wh[1], wh[2], $1
         }' | sort -n
 }
-# Up to 30 seconds: a loaded machine may take long to dock eight icons.
-for _ in $(seq 600); do
-    [[ $(icons | wc -l) -eq ${#metrics[@]} ]] && break
+# Up to 30 seconds: a loaded machine may take long to dock eight icons. The panel grows to the
+# left with each icon it docks, moving those already there, so the places are taken once
+# three readings a tenth of a second apart agree.
+placed=()
+last=
+same=0
+for _ in $(seq 300); do
+    now=$(icons)
+    if [[ -n $now && $now == "$last" ]]; then same=$((same + 1)); else same=0; fi
+    last=$now
+    mapfile -t placed <<<"$now"
+    [[ -n $now && ${#placed[@]} -eq ${#metrics[@]} && $same -ge 2 ]] && break
     kill -0 "$pid" 2>/dev/null || { cat "$tmp/out" >&2; fail "the app stopped"; }
-    sleep 0.05
+    sleep 0.1
 done
-mapfile -t placed < <(icons)
+[[ -n $last ]] || placed=()
 [[ ${#placed[@]} -eq ${#metrics[@]} ]] ||
     { cat "$tmp/trayer" "$tmp/out" >&2; fail "${#placed[@]} icons in the panel, expected ${#metrics[@]}"; }
 

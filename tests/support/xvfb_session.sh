@@ -48,9 +48,20 @@ start_xvfb() {
 start_trayer() {
     # No session bus: Qt finds no StatusNotifierItem host and embeds its icons in trayer.
     unset DBUS_SESSION_BUS_ADDRESS
-    trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
-        --transparent false --tint 0x303030 >"$tmp/trayer" 2>&1 &
-    tray=$!
+    # A loaded machine may see trayer give up on a display that has only just opened: it is
+    # started again until its panel is up (up to 30 seconds).
+    local _
+    for _ in $(seq 600); do
+        if [[ -z $tray ]] || ! kill -0 "$tray" 2>/dev/null; then
+            trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
+                --transparent false --tint 0x303030 >>"$tmp/trayer" 2>&1 &
+            tray=$!
+        fi
+        xwininfo -root -tree 2>/dev/null | grep -q '"panel": ("panel" "trayer")' && return 0
+        sleep 0.05
+    done
+    cat "$tmp/trayer" >&2
+    fail "trayer's panel did not come up"
 }
 
 # The folders the app is started with, made on first use; `env "${own_env[@]}" PROGRAM` runs a
