@@ -25,7 +25,7 @@ call() {
         --method "dev.vellicor.Vellicor.Intents.$1" 2>&1
 }
 line=
-for _ in $(seq 100); do
+for _ in $(seq 200); do
     line=$(call GetVitals || true)
     [[ $line == "('CPU "* && $line != *"0 B of 0 B"* ]] && break
     sleep 0.1

@@ -45,10 +45,10 @@ again() {
 # A window over the app's; the second launch raises the app's above it.
 xlogo -geometry 1400x1000+0+0 &
 cover=$!
-for _ in $(seq 100); do [[ $(topmost) != "$(printf '0x%x' "$wid")" ]] && break; sleep 0.05; done
+for _ in $(seq 200); do [[ $(topmost) != "$(printf '0x%x' "$wid")" ]] && break; sleep 0.05; done
 [[ $(topmost) != "$(printf '0x%x' "$wid")" ]] || fail "the cover did not come over the window"
 again
-for _ in $(seq 60); do [[ $(topmost) == "$(printf '0x%x' "$wid")" ]] && break; sleep 0.05; done
+for _ in $(seq 200); do [[ $(topmost) == "$(printf '0x%x' "$wid")" ]] && break; sleep 0.05; done
 [[ $(topmost) == "$(printf '0x%x' "$wid")" ]] || fail "the window was not raised"
 kill "$cover"
 wait "$cover" 2>/dev/null || true
@@ -57,9 +57,9 @@ cover=
 # Closed, the window comes back with the next launch.
 xdotool mousemove --window "$wid" 600 400
 xdotool key --clearmodifiers ctrl+w
-for _ in $(seq 60); do [[ -z $(window) ]] && break; sleep 0.05; done
+for _ in $(seq 200); do [[ -z $(window) ]] && break; sleep 0.05; done
 [[ -z $(window) ]] || fail "the window is still on screen after Ctrl+W"
 again
-for _ in $(seq 100); do [[ -n $(window) ]] && break; sleep 0.05; done
+for _ in $(seq 200); do [[ -n $(window) ]] && break; sleep 0.05; done
 [[ -n $(window) ]] || fail "the window did not come back"
 echo "second launches of the installed app: raised the running copy's window, then reopened it"

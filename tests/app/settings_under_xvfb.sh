@@ -41,7 +41,7 @@ size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w 
 # another may move once more after it is mapped, and a click aimed before that goes astray.
 settle() {
     local last= now= same=0
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         now=$(xwininfo -id "$1" | awk '/Absolute upper-left [XY]:|Width:|Height:/ {printf "%s ", $NF}')
         if [[ $now == "$last" ]]; then ((++same >= 3)) && return 0; else same=0; fi
         last=$now

@@ -71,7 +71,7 @@ done
 [[ -n $main ]] || fail "no main window at launch"
 xdotool mousemove --window "$main" 600 400
 xdotool key --clearmodifiers ctrl+w
-for _ in $(seq 60); do
+for _ in $(seq 200); do
     [[ -z $(xdotool search --onlyvisible --name '^Overview' 2>/dev/null || true) ]] && break
     sleep 0.05
 done

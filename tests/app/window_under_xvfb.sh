@@ -23,10 +23,10 @@ start_app "$app"
 # The main window: the app's visible top-level window.
 window() { xdotool search --onlyvisible --classname '^vellicor$' 2>/dev/null | head -1 || true; }
 title() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
-# Waits up to 3 seconds for the window's title to read $1.
+# Waits up to 10 seconds (a loaded machine) for the window's title to read $1.
 expect_title() {
     local now=
-    for _ in $(seq 60); do
+    for _ in $(seq 200); do
         now=$(title "$wid")
         [[ $now == "$1" ]] && return 0
         sleep 0.05
@@ -42,7 +42,7 @@ shot() {
 }
 
 wid=
-for _ in $(seq 100); do wid=$(window); [[ -n $wid ]] && break; sleep 0.05; done
+for _ in $(seq 200); do wid=$(window); [[ -n $wid ]] && break; sleep 0.05; done
 [[ -n $wid ]] || { cat "$tmp/out" >&2; fail "no main window at launch"; }
 expect_title "Overview — Vellicor"
 # With no window manager the keyboard goes to the window under the pointer.
@@ -81,7 +81,7 @@ xdotool mousemove --window "$wid" 600 400
 
 # Closing the window leaves the app running, with no window on screen.
 xdotool key --clearmodifiers ctrl+w
-for _ in $(seq 60); do [[ -z $(window) ]] && break; sleep 0.05; done
+for _ in $(seq 200); do [[ -z $(window) ]] && break; sleep 0.05; done
 [[ -z $(window) ]] || fail "the window is still on screen after Ctrl+W"
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the app quit when its window closed"

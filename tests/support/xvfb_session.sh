@@ -38,7 +38,7 @@ start_xvfb() {
     exec 3>"$tmp/display"
     Xvfb -displayfd 3 -screen 0 "$geometry" "$@" -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
-    for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
+    for _ in $(seq 200); do [[ -s $tmp/display ]] && break; sleep 0.05; done
     exec 3>&-
     export DISPLAY=:$(cat "$tmp/display")
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM

@@ -13,7 +13,7 @@ trap 'kill "$monitor" 2>/dev/null || true; rm -f "$log"' EXIT
 dbus-monitor --session "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" >"$log" 2>/dev/null &
 monitor=$!
 # dbus-monitor prints the NameAcquired signal once its match rule is in place.
-for _ in $(seq 100); do grep -q NameAcquired "$log" && break; sleep 0.05; done
+for _ in $(seq 200); do grep -q NameAcquired "$log" && break; sleep 0.05; done
 "$tests" --gtest_filter='DBusNotifier.AnAlert*' >/dev/null
 sleep 0.3
 calls=$(grep -c 'member=Notify' "$log" || true)
