@@ -111,18 +111,6 @@ std::optional<std::uint64_t> parseUInt64(std::string_view text) {
     return parseUnsigned(withoutPlus(text));
 }
 
-std::optional<int> parseFixedDigits(std::string_view text, std::size_t at, std::size_t count) {
-    if (at > text.size() || count > text.size() - at || count == 0 || count > 9)
-        return std::nullopt;
-    text = text.substr(at, count);
-    // from_chars alone would take a sign; only digits belong here.
-    for (char c : text)
-        if (c < '0' || c > '9') return std::nullopt;
-    auto value = parseUnsigned(text);
-    if (!value) return std::nullopt;
-    return static_cast<int>(*value);
-}
-
 std::optional<std::string_view> keyedValue(std::string_view text, std::string_view key) {
     for (std::string_view line : splitLines(text)) {
         auto colon = line.find(':');

@@ -40,8 +40,21 @@ std::optional<std::uint64_t> parseUInt64(std::string_view text);
 std::optional<std::int32_t> parseProcessID(std::string_view name);
 
 // Exactly `count` decimal digits at `at` (dates written as "yyyy-MM-dd"); absent when the
-// text is too short or holds anything else there.
-std::optional<int> parseFixedDigits(std::string_view text, std::size_t at, std::size_t count);
+// text is too short or holds anything else there. Inline: a snapshot's dates call it six
+// times for every process.
+inline std::optional<int> parseFixedDigits(std::string_view text, std::size_t at,
+                                           std::size_t count) {
+    if (at > text.size() || count > text.size() - at || count == 0 || count > 9)
+        return std::nullopt;
+    // Digits alone, in one pass: nine of them cannot overflow.
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned('0');
+        if (digit > 9) return std::nullopt;
+        value = value * 10 + static_cast<int>(digit);
+    }
+    return value;
+}
 
 // The value of "Key: value" lines (/proc/meminfo, /proc/cpuinfo): the text after the first
 // line whose key, trimmed, equals `key`; absent when there is none.

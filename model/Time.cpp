@@ -1,6 +1,7 @@
 #include "model/Time.h"
 
 #include "model/IcuLibrary.h"
+#include "model/TextFields.h"
 
 #include <charconv>
 #include <cmath>
@@ -65,17 +66,10 @@ std::optional<Time> parseISO8601(std::string_view text) {
     // yyyy-MM-ddTHH:mm:ss[.fraction]Z
     int year, month, day, hour, minute, second;
     if (text.size() < 20) return std::nullopt;
-    // Read here rather than field by field through the general digit reader: a snapshot holds
-    // a date for every process, and that reader made up most of its dates' cost.
     auto readDigits = [](std::string_view t, size_t at, size_t count, int& out) {
-        int value = 0;
-        for (size_t i = at; i < at + count; ++i) {
-            const unsigned digit = static_cast<unsigned char>(t[i]) - unsigned('0');
-            if (digit > 9) return false;
-            value = value * 10 + static_cast<int>(digit);
-        }
-        out = value;
-        return true;
+        auto value = parseFixedDigits(t, at, count);
+        if (value) out = *value;
+        return value.has_value();
     };
     if (!readDigits(text, 0, 4, year) || text[4] != '-' || !readDigits(text, 5, 2, month) ||
         text[7] != '-' || !readDigits(text, 8, 2, day) || text[10] != 'T' ||
