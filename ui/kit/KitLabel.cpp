@@ -94,17 +94,20 @@ void KitLabel::setColor(std::optional<QColor> color) {
     update();
 }
 
-QColor KitLabel::textColor() const {
-    if (color_) return *color_;
-    switch (style_) {
+QColor labelColor(LabelStyle style, const QPalette& palette) {
+    switch (style) {
     case LabelStyle::secondary:
-        return secondaryColor(palette());
+        return secondaryColor(palette);
     case LabelStyle::tertiary:
-        return tertiaryColor(palette());
+        return tertiaryColor(palette);
     case LabelStyle::primary:
         break;
     }
-    return primaryColor(palette());
+    return primaryColor(palette);
+}
+
+QColor KitLabel::textColor() const {
+    return color_ ? *color_ : labelColor(style_, palette());
 }
 
 void KitLabel::setMaximumLines(int lines) {

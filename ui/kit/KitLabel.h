@@ -13,6 +13,9 @@ namespace vellicor {
 
 enum class LabelStyle { primary, secondary, tertiary };
 
+// The colour text or a symbol in `style` takes from `palette`.
+QColor labelColor(LabelStyle style, const QPalette& palette);
+
 class KitLabel : public QWidget {
     Q_OBJECT
 public:

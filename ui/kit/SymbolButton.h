@@ -4,7 +4,7 @@
 
 namespace vellicor {
 
-// A symbol without a frame, in the secondary colour unless given one.
+// A symbol without a frame, in the secondary colour, the primary while pressed.
 class SymbolButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -1,7 +1,6 @@
 #include "ui/kit/SymbolIcon.h"
 
 #include "ui/kit/Symbols.h"
-#include "ui/kit/SystemColors.h"
 
 #include <QPainter>
 #include <cmath>
@@ -48,10 +47,8 @@ QSize SymbolIcon::sizeHint() const {
 void SymbolIcon::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor color = primaryColor(palette());
-    if (style_ == LabelStyle::secondary) color = secondaryColor(palette());
-    if (style_ == LabelStyle::tertiary) color = tertiaryColor(palette());
-    paintSymbol(p, symbol_, rect(), symbolSide(pointSize_), color_.value_or(color));
+    paintSymbol(p, symbol_, rect(), symbolSide(pointSize_),
+                color_ ? *color_ : labelColor(style_, palette()));
 }
 
 } // namespace vellicor
