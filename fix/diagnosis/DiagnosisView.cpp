@@ -65,7 +65,7 @@ DiagnosisView::DiagnosisView(const PageEnvironment& env, DiagnosisServices& serv
 
     explanationCard_ = new vellicor::Panel(
         QStringLiteral("In plain words"), QStringLiteral("sparkles"), Palette::violet(),
-        QStringLiteral("Written on this Mac by Apple Intelligence"), content);
+        QStringLiteral("Written on this computer by the local language model"), content);
     explanationText_ = new KitLabel(QString(), kitFont(13.5), LabelStyle::primary);
     explanationText_->setMaximumLines(1000);
     explanationText_->setSelectable(true);
@@ -94,6 +94,9 @@ void DiagnosisView::showEvent(QShowEvent* event) {
     QScrollArea::showEvent(event);
     // Every visit starts with a check: the page is made anew each time, with no findings.
     if (findings_.empty() && !checking_) runCheck();
+    // The model server may have started or stopped since the last visit: the explain button
+    // follows once it has been asked, without holding up the page.
+    services_.ai.refreshAvailability(this, [this] { refreshHeader(); });
 }
 
 void DiagnosisView::runCheck() {
@@ -128,7 +131,11 @@ void DiagnosisView::explain() {
 }
 
 void DiagnosisView::showExplanation(std::optional<std::string> text) {
-    explanation_ = text.value_or("Apple Intelligence couldn't write an explanation right now.");
+    explanation_ =
+        text.value_or("The local language model couldn't write an explanation right now.");
+    const std::string model = services_.ai.modelName();
+    if (!model.empty())
+        explanationCard_->setSubtitle(QStringLiteral("Written on this computer by ") + qs(model));
     explanationText_->setText(qs(*explanation_));
     if (explanationCard_->isVisible()) return;
     explanationCard_->show();

@@ -2,6 +2,7 @@
 
 #include "model/Formatters.h"
 #include "platform/LanguageModel.h"
+#include "platform/LocalModelServer.h"
 #include "sampling/Monitor.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ OnDeviceAI::~OnDeviceAI() {
 }
 
 OnDeviceAI& OnDeviceAI::shared() {
-    static NoLanguageModel model;
+    static LocalModelServer model(LocalModelServer::addressFromEnvironment());
     static OnDeviceAI ai(model);
     return ai;
 }
@@ -28,35 +29,54 @@ bool OnDeviceAI::isAvailable() const {
     return model_.availability() == LanguageModel::Availability::available;
 }
 
+void OnDeviceAI::refreshAvailability(QObject* context, std::function<void()> done) {
+    QPointer<QObject> guard(context);
+    pool_.start([this, guard, done = std::move(done)] {
+        model_.refreshAvailability();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, done] {
+                if (guard) done();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+std::string OnDeviceAI::modelName() const {
+    return model_.modelName();
+}
+
 std::optional<std::string> OnDeviceAI::availabilityMessage() const {
     using A = LanguageModel::Availability;
     switch (model_.availability()) {
     case A::available:
         return std::nullopt;
     case A::systemUnsupported:
-        return "Explanations need macOS 26 with Apple Intelligence.";
-    case A::deviceNotEligible:
-        return "This Mac doesn't support Apple Intelligence.";
     case A::notEnabled:
-        return "Turn on Apple Intelligence in System Settings to get plain-English explanations.";
+        return "Explanations need a language model running on this computer, such as Ollama.";
+    case A::deviceNotEligible:
+        return "This computer can't run the local language model.";
     case A::notReady:
-        return "Apple Intelligence is still downloading. Try again in a little while.";
+        return "No language model is installed on the local model server yet.";
+    case A::notOnThisComputer:
+        return "OLLAMA_HOST names a model server on another computer; explanations use only a "
+               "model on this computer.";
     case A::otherwiseUnavailable:
         break;
     }
-    return "Apple Intelligence isn't available right now.";
+    return "The local language model isn't available right now.";
 }
 
 std::string OnDeviceAI::explain(std::string_view guidance, const std::string& prompt) const {
     if (!isAvailable())
-        throw AIError(availabilityMessage().value_or("Apple Intelligence isn't available."));
+        throw AIError(availabilityMessage().value_or("The local language model isn't available."));
     const std::string answer = model_.respond(std::string(guidance), prompt);
     // Trimmed as text, so that Unicode spaces at the ends go too.
     return QString::fromStdString(answer).trimmed().toStdString();
 }
 
 std::string explanationPrompt(const std::vector<Finding>& findings, const Snapshot& snapshot) {
-    std::string prompt = "Mac: " + snapshot.cpu.chip + ", " +
+    std::string prompt = "Computer: " + snapshot.cpu.chip + ", " +
                          formatBytes(static_cast<double>(snapshot.memory.total)) +
                          " memory.\nFindings from the system monitor:\n";
     for (std::size_t i = 0; i < findings.size(); ++i) {

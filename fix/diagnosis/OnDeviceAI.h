@@ -1,9 +1,8 @@
 #pragma once
 
 // Plain-words explanations of a check's findings, written by the language model that runs on
-// this machine. The model may be missing, switched off or still downloading: then nothing is
-// asked, and the caller shows its own words. (On Linux there is no such model, so the app's
-// explain button never shows; the layer is complete for a model that is there.)
+// this machine (behind a local model server). The server may be missing or have no model
+// yet: then nothing is asked, and the caller shows its own words.
 
 #include "fix/diagnosis/Finding.h"
 
@@ -31,18 +30,26 @@ public:
 
     // What the model is told before every prompt.
     static constexpr std::string_view instructions =
-        "You explain Mac performance to a non-expert. In 3 short sentences, say what is most "
-        "likely making this Mac slow and the single best thing to do first. Use only the "
+        "You explain computer performance to a non-expert. In 3 short sentences, say what is "
+        "most likely making this computer slow and the single best thing to do first. Use only the "
         "findings given; don't invent numbers. Plain words, no lists, no markdown.";
 
     explicit OnDeviceAI(LanguageModel& model);
     // Waits for an explanation still being written.
     ~OnDeviceAI();
 
-    // The app's: this system's model.
+    // The app's: the model server that OLLAMA_HOST names, or the default one.
     static OnDeviceAI& shared();
 
+    // From what was last found out; never waits for the model.
     bool isAvailable() const;
+
+    // Finds out again off the main thread, then calls `done` on the main thread unless
+    // `context` is gone by then.
+    void refreshAvailability(QObject* context, std::function<void()> done);
+
+    // The model that writes the explanations, when known.
+    std::string modelName() const;
 
     // Why the model cannot be used, or none when it can.
     std::optional<std::string> availabilityMessage() const;

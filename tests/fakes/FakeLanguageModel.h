@@ -17,8 +17,10 @@ public:
     Availability state = Availability::available;
     std::string answer;
     bool fails = false;
+    std::string name;
 
     Availability availability() override { return state; }
+    std::string modelName() override { return name; }
 
     std::string respond(const std::string& instructions, const std::string& prompt) override {
         {

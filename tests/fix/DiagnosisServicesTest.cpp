@@ -103,12 +103,15 @@ TEST(OnDeviceAI, SaysWhyTheModelCannotBeUsed) {
     using A = LanguageModel::Availability;
     const std::pair<A, std::optional<std::string>> cases[] = {
         {A::available, std::nullopt},
-        {A::systemUnsupported, "Explanations need macOS 26 with Apple Intelligence."},
-        {A::deviceNotEligible, "This Mac doesn't support Apple Intelligence."},
+        {A::systemUnsupported,
+         "Explanations need a language model running on this computer, such as Ollama."},
+        {A::deviceNotEligible, "This computer can't run the local language model."},
         {A::notEnabled,
-         "Turn on Apple Intelligence in System Settings to get plain-English explanations."},
-        {A::notReady, "Apple Intelligence is still downloading. Try again in a little while."},
-        {A::otherwiseUnavailable, "Apple Intelligence isn't available right now."},
+         "Explanations need a language model running on this computer, such as Ollama."},
+        {A::notReady, "No language model is installed on the local model server yet."},
+        {A::notOnThisComputer, "OLLAMA_HOST names a model server on another computer; "
+                               "explanations use only a model on this computer."},
+        {A::otherwiseUnavailable, "The local language model isn't available right now."},
     };
     FakeLanguageModel model;
     OnDeviceAI ai(model);
@@ -118,7 +121,7 @@ TEST(OnDeviceAI, SaysWhyTheModelCannotBeUsed) {
         EXPECT_EQ(ai.isAvailable(), state == A::available);
     }
     NoLanguageModel none;
-    EXPECT_FALSE(OnDeviceAI(none).isAvailable()) << "Linux has no on-device model";
+    EXPECT_FALSE(OnDeviceAI(none).isAvailable());
 }
 
 TEST(OnDeviceAI, ExplainTrimsTheAnswerAndPassesFailuresOn) {
@@ -129,15 +132,14 @@ TEST(OnDeviceAI, ExplainTrimsTheAnswerAndPassesFailuresOn) {
               "Quit the busy app.\n\nThen  restart.");
     ASSERT_EQ(model.asked().size(), 1u);
     EXPECT_EQ(model.asked()[0].first, std::string(OnDeviceAI::instructions));
-    EXPECT_EQ(OnDeviceAI::instructions.size(), 237u);
+    EXPECT_EQ(OnDeviceAI::instructions.size(), 247u);
 
-    model.state = LanguageModel::Availability::notEnabled;
+    model.state = LanguageModel::Availability::notReady;
     try {
         ai.explain(OnDeviceAI::instructions, "prompt");
         ADD_FAILURE() << "an unavailable model must throw";
     } catch (const OnDeviceAI::AIError& e) {
-        EXPECT_STREQ(e.what(), "Turn on Apple Intelligence in System Settings to get plain-English "
-                               "explanations.");
+        EXPECT_STREQ(e.what(), "No language model is installed on the local model server yet.");
     }
     EXPECT_EQ(model.asked().size(), 1u) << "an unavailable model is not asked";
 
@@ -159,15 +161,15 @@ TEST(OnDeviceAI, ThePromptNamesTheMachineAndEveryFinding) {
     s.memory.total = 16 * GiB;
     Finding f{.id = "swap", .title = "4.0 GB of memory is in swap", .detail = "It was short."};
     EXPECT_EQ(explanationPrompt({f}, s),
-              "Mac: Apple M2, 16.0 GB memory.\nFindings from the system monitor:\n"
+              "Computer: Apple M2, 16.0 GB memory.\nFindings from the system monitor:\n"
               "- 4.0 GB of memory is in swap: It was short.");
     Finding g{.id = "good", .severity = Finding::Severity::good, .title = "Fine", .detail = "Ok."};
     EXPECT_EQ(explanationPrompt({f, g}, s),
-              "Mac: Apple M2, 16.0 GB memory.\nFindings from the system monitor:\n"
+              "Computer: Apple M2, 16.0 GB memory.\nFindings from the system monitor:\n"
               "- 4.0 GB of memory is in swap: It was short.\n- Fine: Ok.");
     s.cpu.chip.clear();
     EXPECT_EQ(explanationPrompt({}, s),
-              "Mac: , 16.0 GB memory.\nFindings from the system monitor:\n");
+              "Computer: , 16.0 GB memory.\nFindings from the system monitor:\n");
 }
 
 TEST(OnDeviceAI, ExplainFindingsDeliversOnTheMainThreadOrNothing) {
@@ -193,7 +195,7 @@ TEST(OnDeviceAI, ExplainFindingsDeliversOnTheMainThreadOrNothing) {
               std::optional<std::optional<std::string>>("Low Power Mode slows it down."));
     ASSERT_EQ(rig.model.asked().size(), 1u);
     EXPECT_EQ(rig.model.asked()[0].second,
-              "Mac: AMD Ryzen 7 7840U, 16.0 GB memory.\nFindings from the system monitor:\n"
+              "Computer: AMD Ryzen 7 7840U, 16.0 GB memory.\nFindings from the system monitor:\n"
               "- Low Power Mode is on: Slower.");
 
     rig.model.fails = true;

@@ -4,6 +4,7 @@
 
 #include "fix/diagnosis/DiagnosisView.h"
 
+#include "fakes/FakeModelServer.h"
 #include "fix/diagnosis/DiagnosisHeader.h"
 #include "fix/diagnosis/FindingCard.h"
 #include "support/Render.h"
@@ -375,5 +376,59 @@ TEST(DiagnosisView, TheExplanationWhereAModelCanWriteOne) {
     explain->click();
     ASSERT_TRUE(spinUntil([&] { return !page->explaining(); }, 10000));
     EXPECT_EQ(page->explanationText()->text(),
-              "Apple Intelligence couldn't write an explanation right now.");
+              "The local language model couldn't write an explanation right now.");
+}
+
+TEST(DiagnosisView, ExplainsWithTheModelOfALocalModelServer) {
+    DiagnosisRig rig;
+    troubled(rig);
+    FakeModelServer server;
+    LocalModelServer::Limits limits;
+    limits.remember = std::chrono::minutes(10);
+    auto servicesWith = [&](OnDeviceAI& ai) {
+        return DiagnosisServices{.history = rig.history,
+                                 .powerProfile = rig.power,
+                                 .bootTime = rig.boot,
+                                 .ai = ai,
+                                 .links = rig.links,
+                                 .clock = [&] { return rig.clock; }};
+    };
+    auto pageWith = [&](DiagnosisServices& services) {
+        auto view = std::make_unique<DiagnosisView>(rig.env(), services);
+        view->resize(980, 900);
+        view->show();
+        return view;
+    };
+    {
+        // No model server: the button never shows.
+        LocalModelServer none(server.address(), limits);
+        none.refreshAvailability(); // answered 404: not a model server
+        OnDeviceAI ai(none);
+        DiagnosisServices services = servicesWith(ai);
+        auto page = pageWith(services);
+        ASSERT_TRUE(spinUntil([&] { return !page->checking() && page->checkedAt(); }, 10000));
+        ai.pool().waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(page->header()->explainButton()->isVisible());
+    }
+    server.answer("/api/tags", {.body = R"({"models": [{"name": "llama3.2:1b",
+        "modified_at": "2026-12-01T08:00:00Z"}]})"});
+    server.answer("/api/chat", {.body = R"({"message": {"role": "assistant",
+        "content": "\nSpin is using the processor.  "}, "done": true})"});
+    LocalModelServer local(server.address(), limits);
+    OnDeviceAI ai(local);
+    DiagnosisServices services = servicesWith(ai);
+    auto page = pageWith(services);
+    QAbstractButton* explain = page->header()->explainButton();
+    ASSERT_TRUE(spinUntil([&] { return explain->isVisible(); }, 10000))
+        << "shown once the server has been asked and the check is done";
+    explain->click();
+    EXPECT_EQ(explain->text(), "Writing…");
+    ASSERT_TRUE(spinUntil([&] { return !page->explaining(); }, 10000));
+    EXPECT_EQ(page->explanationText()->text(), "Spin is using the processor.");
+    EXPECT_EQ(page->explanationCard()->subtitle(), "Written on this computer by llama3.2:1b");
+    const auto asked = server.requests();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().path, "/api/chat");
+    EXPECT_NE(asked.back().body.find("spin"), std::string::npos) << "the findings are the prompt";
 }

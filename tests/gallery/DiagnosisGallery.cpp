@@ -76,11 +76,12 @@ GALLERY_SECTION(diagnosis) {
         gallery.shoot("diagnosis-all-good", pageSize, [&] { return checkedPage(rig); });
     }
     {
-        // Where a language model writes explanations (never on Linux): the button and the card.
+        // Where a local language model writes explanations: the button and the card.
         DiagnosisRig rig;
         troubled(rig);
         rig.model.state = LanguageModel::Availability::available;
-        rig.model.answer = "Your Mac is short on memory, and one app keeps two cores busy. "
+        rig.model.name = "llama3.2:1b";
+        rig.model.answer = "Your computer is short on memory, and one app keeps two cores busy. "
                            "Quit spin & burn first; that frees the processor at once.";
         gallery.shoot("diagnosis-explained", pageSize,
                       [&] {

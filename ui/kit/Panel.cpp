@@ -32,10 +32,20 @@ Panel::Panel(std::optional<QString> title, std::optional<QString> symbol, const 
     titles->setContentsMargins(0, 0, 0, 0);
     titles->addWidget(new KitLabel(*title, kitFont(13.5, QFont::DemiBold, FontDesign::rounded),
                                    LabelStyle::primary, header_));
-    if (subtitle)
-        titles->addWidget(new KitLabel(*subtitle, kitFont(11), LabelStyle::secondary, header_));
+    if (subtitle) {
+        subtitle_ = new KitLabel(*subtitle, kitFont(11), LabelStyle::secondary, header_);
+        titles->addWidget(subtitle_);
+    }
     row->addLayout(titles, 1);
     column_->addWidget(header_);
+}
+
+void Panel::setSubtitle(const QString& subtitle) {
+    if (subtitle_) subtitle_->setText(subtitle);
+}
+
+QString Panel::subtitle() const {
+    return subtitle_ ? subtitle_->text() : QString();
 }
 
 void Panel::addContent(QWidget* widget, int stretch) {

@@ -28,6 +28,10 @@ public:
 
     QWidget* headerRow() const { return header_; }
 
+    // A panel made with a subtitle shows this one instead; one made without keeps none.
+    void setSubtitle(const QString& subtitle);
+    QString subtitle() const;
+
     static constexpr double radius = 14;
     static constexpr int padding = 14;
     static constexpr int spacing = 12;
@@ -38,6 +42,7 @@ protected:
 private:
     QVBoxLayout* column_;
     QWidget* header_ = nullptr;
+    KitLabel* subtitle_ = nullptr;
 };
 
 } // namespace vellicor
