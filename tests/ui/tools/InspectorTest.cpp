@@ -270,7 +270,7 @@ TEST(InspectorView, ShowsProgressThenTheEndedStateForAProcessThatHasGone) {
     EXPECT_EQ(held.state->calls, 1) << "read once per opening";
 }
 
-TEST(InspectorView, LoadedSheetShowsEverySectionWithUnknownSignatureForms) {
+TEST(InspectorView, LoadedSheetShowsEverySectionButAnUnknownSignature) {
     SheetRig rig;
     auto view = rig.open(4242, rig.services(sampleDetails()));
     ASSERT_TRUE(spinUntil([&] { return view->loaded(); }));
@@ -283,10 +283,9 @@ TEST(InspectorView, LoadedSheetShowsEverySectionWithUnknownSignatureForms) {
     QStringList labels;
     for (const auto& row : rows)
         labels << row.first;
-    EXPECT_EQ(labels, (QStringList{"Path", "Parent", "User", "Started", "Working directory",
-                                   "CPU time", "Memory", "Peak memory", "Threads", "Signed by",
-                                   "Identifier", "Team ID", "Signature", "Hardened runtime",
-                                   "App Sandbox", "Listening ports", "Open files"}));
+    EXPECT_EQ(labels,
+              (QStringList{"Path", "Parent", "User", "Started", "Working directory", "CPU time",
+                           "Memory", "Peak memory", "Threads", "Listening ports", "Open files"}));
     const std::pair<const char*, const char*> expected[] = {
         {"Path", "/usr/bin/node"},
         {"Parent", "systemd (1)"},
@@ -296,12 +295,6 @@ TEST(InspectorView, LoadedSheetShowsEverySectionWithUnknownSignatureForms) {
         {"Memory", "1.5 GB"},
         {"Peak memory", "2.0 GB"},
         {"Threads", "11"},
-        {"Signed by", "Not signed"},
-        {"Identifier", "—"},
-        {"Team ID", "—"},
-        {"Signature", "—"},
-        {"Hardened runtime", "—"},
-        {"App Sandbox", "—"},
         {"Listening ports", "*:3000, 127.0.0.1:9229"},
         {"Open files", "2"},
     };
@@ -316,6 +309,7 @@ TEST(InspectorView, LoadedSheetShowsEverySectionWithUnknownSignatureForms) {
         texts << label->text();
     EXPECT_TRUE(texts.contains("Command line"));
     EXPECT_TRUE(texts.contains("node server.js --title=\"a, b\" line\nfeed"));
+    EXPECT_FALSE(texts.contains("Code signature")) << "Linux programs carry none to show";
 
     auto bars = view->body()->findChildren<UsageBar*>();
     ASSERT_EQ(bars.size(), 1);

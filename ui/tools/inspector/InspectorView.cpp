@@ -303,33 +303,38 @@ QWidget* InspectorView::makeSections(const ProcessDetails& d) {
     rows->addWidget(new InfoRow(QStringLiteral("Threads"), QString::number(d.threads)));
     column->addWidget(resources);
 
-    // Code signature (Linux executables carry none: every field reads as unknown)
-    const QColor orange = systemTint(SystemColor::orange, this);
-    auto* signature =
-        new Panel(QStringLiteral("Code signature"), QStringLiteral("checkmark.seal.fill"),
-                  d.signatureValid == true ? systemTint(SystemColor::green, this) : orange,
-                  std::nullopt, body);
-    signature->addContent(rowsColumn(signature, rows));
-    if (d.authority)
-        rows->addWidget(new InfoRow(QStringLiteral("Signed by"), text(*d.authority)));
-    else
+    // Code signature, where the probe learnt something of it. Linux executables carry none, and
+    // a section of dashes and "Not signed" would only say what Linux cannot know.
+    if (d.signingID || d.teamID || d.authority || d.signatureValid || d.hardenedRuntime ||
+        d.sandboxed || d.isApple) {
+        const QColor orange = systemTint(SystemColor::orange, this);
+        auto* signature =
+            new Panel(QStringLiteral("Code signature"), QStringLiteral("checkmark.seal.fill"),
+                      d.signatureValid == true ? systemTint(SystemColor::green, this) : orange,
+                      std::nullopt, body);
+        signature->addContent(rowsColumn(signature, rows));
+        if (d.authority)
+            rows->addWidget(new InfoRow(QStringLiteral("Signed by"), text(*d.authority)));
+        else
+            rows->addWidget(
+                new InfoRow(QStringLiteral("Signed by"), QStringLiteral("Not signed"), orange));
         rows->addWidget(
-            new InfoRow(QStringLiteral("Signed by"), QStringLiteral("Not signed"), orange));
-    rows->addWidget(
-        new InfoRow(QStringLiteral("Identifier"), d.signingID ? text(*d.signingID) : dash));
-    rows->addWidget(new InfoRow(QStringLiteral("Team ID"), d.teamID    ? text(*d.teamID)
-                                                           : d.isApple ? QStringLiteral("Apple")
-                                                                       : dash));
-    if (!d.signatureValid)
-        rows->addWidget(new InfoRow(QStringLiteral("Signature"), dash));
-    else if (*d.signatureValid)
-        rows->addWidget(new InfoRow(QStringLiteral("Signature"), QStringLiteral("Valid")));
-    else
-        rows->addWidget(new InfoRow(QStringLiteral("Signature"), QStringLiteral("Invalid"),
-                                    systemTint(SystemColor::red, this)));
-    rows->addWidget(new InfoRow(QStringLiteral("Hardened runtime"), yesNoDash(d.hardenedRuntime)));
-    rows->addWidget(new InfoRow(QStringLiteral("App Sandbox"), yesNoDash(d.sandboxed)));
-    column->addWidget(signature);
+            new InfoRow(QStringLiteral("Identifier"), d.signingID ? text(*d.signingID) : dash));
+        rows->addWidget(new InfoRow(QStringLiteral("Team ID"), d.teamID    ? text(*d.teamID)
+                                                               : d.isApple ? QStringLiteral("Apple")
+                                                                           : dash));
+        if (!d.signatureValid)
+            rows->addWidget(new InfoRow(QStringLiteral("Signature"), dash));
+        else if (*d.signatureValid)
+            rows->addWidget(new InfoRow(QStringLiteral("Signature"), QStringLiteral("Valid")));
+        else
+            rows->addWidget(new InfoRow(QStringLiteral("Signature"), QStringLiteral("Invalid"),
+                                        systemTint(SystemColor::red, this)));
+        rows->addWidget(
+            new InfoRow(QStringLiteral("Hardened runtime"), yesNoDash(d.hardenedRuntime)));
+        rows->addWidget(new InfoRow(QStringLiteral("App Sandbox"), yesNoDash(d.sandboxed)));
+        column->addWidget(signature);
+    }
 
     // Network & files
     auto* files = new Panel(QStringLiteral("Network & files"), QStringLiteral("doc.on.doc.fill"),
@@ -363,7 +368,7 @@ QWidget* InspectorView::makeSections(const ProcessDetails& d) {
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     if (d.path) {
-        reveal_ = sheetButton(QStringLiteral("Show in Finder"), body);
+        reveal_ = sheetButton(QStringLiteral("Show in Files"), body);
         connect(reveal_, &QPushButton::clicked, this, [this] {
             if (details_ && details_->path && services_.revealer)
                 services_.revealer->reveal(*details_->path);
