@@ -21,7 +21,7 @@ class Monitor;
 std::string vitalsLine(const Snapshot& snapshot);
 
 struct GetVitalsIntent {
-    static constexpr std::string_view title = "Get Mac Vitals";
+    static constexpr std::string_view title = "Get Computer Vitals";
     // The vitals line, as the value and as the dialog.
     static ActionAnswer perform(const Monitor& monitor);
 };

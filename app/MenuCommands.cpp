@@ -43,7 +43,7 @@ MenuCommands::MenuCommands(AppState& state, Monitor& monitor, QObject* parent)
     refresh_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(refresh_, &QAction::triggered, this, &MenuCommands::refreshNow);
 
-    diagnose_ = new QAction(menuText(QStringLiteral("Why Is My Mac Slow?")), this);
+    diagnose_ = new QAction(menuText(QStringLiteral("Why Is My Computer Slow?")), this);
     diagnose_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
     connect(diagnose_, &QAction::triggered, this, [this] { state_.show(SidebarItem::diagnose); });
 

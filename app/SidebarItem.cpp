@@ -15,10 +15,11 @@ struct Texts {
 
 const Texts& texts(SidebarItem item) {
     static const Texts table[] = {
-        {"Overview", "Overview", "Your Mac at a glance.", "gauge.with.dots.needle.67percent"},
+        {"Overview", "Overview", "Your computer at a glance.", "gauge.with.dots.needle.67percent"},
         {"Apps", "Apps", "Every app with its helpers rolled up.", "square.grid.2x2"},
         {"CPU", "CPU", "How busy the processor is, core by core.", "cpu"},
-        {"Memory", "Memory", "What's using memory, and whether the Mac is short.", "memorychip"},
+        {"Memory", "Memory", "What's using memory, and whether the computer is short.",
+         "memorychip"},
         {"Disk", "Disk", "Reads, writes and free space on every disk.", "internaldrive"},
         {"Network", "Network", "Traffic by interface and by app.", "network"},
         {"GPU", "GPU", "Graphics load and memory.", "square.stack.3d.up"},
@@ -28,8 +29,8 @@ const Texts& texts(SidebarItem item) {
         {"Developer", "Developer", "Dev servers, ports, Docker and Homebrew.", "hammer"},
         {"Coding Agents", "Agents", "Coding-agent sessions and everything they started.",
          "sparkles"},
-        {"History", "History", "What used your Mac, and when.", "clock.arrow.circlepath"},
-        {"Why Is It Slow?", "Why Slow?", "Plain answers about what's slowing your Mac.",
+        {"History", "History", "What used your computer, and when.", "clock.arrow.circlepath"},
+        {"Why Is It Slow?", "Why Slow?", "Plain answers about what's slowing your computer.",
          "stethoscope"},
         {"Dev Cleanup", "Dev Cleanup", "Free space from caches and old builds.", "sparkles"},
     };

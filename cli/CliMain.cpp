@@ -20,8 +20,7 @@ namespace vellicor {
 
 namespace {
 
-constexpr const char* kNotRunning =
-    "Vellicor isn't running yet. Open Vellicor.app, then try again.";
+constexpr const char* kNotRunning = "Vellicor isn't running yet. Open Vellicor, then try again.";
 
 void writeOut(std::FILE* stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);

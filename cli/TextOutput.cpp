@@ -65,7 +65,7 @@ std::string localTimeOfDay(Time t) {
 } // namespace
 
 std::string usageText() {
-    return "tavry \u2014 your Mac's vitals (from the Tavry app)\n"
+    return "tavry \u2014 your computer's vitals (from the Vellicor app)\n"
            "\n"
            "  tavry                      summary\n"
            "  tavry apps [-n 15] [--sort cpu|memory|energy|disk|network]\n"

@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kDefaultProtocolVersion = "2025-06-18";
 constexpr const char* kInstructions =
-    "Read-only view of the user's Mac health from the Vellicor app. Start with get_vitals or "
+    "Read-only view of the user's computer health from the Vellicor app. Start with get_vitals or "
     "top_apps; use dev_servers and coding_agents for development questions.";
 
 Json success(const Json& id, Json result) {

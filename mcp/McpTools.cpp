@@ -14,7 +14,7 @@ namespace vellicor {
 
 namespace {
 
-constexpr const char* kNotRunning = "Vellicor isn't running. Ask the user to open Vellicor.app.";
+constexpr const char* kNotRunning = "Vellicor isn't running. Ask the user to open Vellicor.";
 
 // Percent of one core: "9.5%", "150%".
 std::string corePercent(double percent) {
@@ -77,7 +77,7 @@ Json buildToolDefinitions() {
     findProcess["inputSchema"]["required"] = Json::array({"query"});
     return Json::array({
         tool("get_vitals",
-             "How the user's Mac is doing right now: CPU, memory and pressure, network, disk, "
+             "How the user's computer is doing right now: CPU, memory and pressure, network, disk, "
              "GPU, battery and power, temperatures and fans.",
              Json::object()),
         tool("top_apps",

@@ -19,7 +19,7 @@ struct ActionAnswer {
 
 struct DesktopAction {
     std::string name;  // the method name: "GetVitals"
-    std::string title; // "Get Mac Vitals"
+    std::string title; // "Get Computer Vitals"
     // Runs on the main thread; an action without answer (one that only does something) leaves
     // `answer` empty and sets `perform`.
     std::function<ActionAnswer()> answer;

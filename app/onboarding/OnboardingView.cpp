@@ -93,9 +93,10 @@ OnboardingView::OnboardingView(const PageEnvironment& env, LoginItem& loginItem,
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto* intro = new KitLabel(
-        QStringLiteral("Vellicor watches your Mac and groups every helper process under the app "
-                       "that started it, so you can see what's really using your CPU, memory, "
-                       "disk, network and battery."),
+        QStringLiteral(
+            "Vellicor watches your computer and groups every helper process under the app "
+            "that started it, so you can see what's really using your CPU, memory, "
+            "disk, network and battery."),
         kitFont(13), LabelStyle::secondary, this);
     intro->setMaximumLines(6);
     intro->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -106,7 +107,7 @@ OnboardingView::OnboardingView(const PageEnvironment& env, LoginItem& loginItem,
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(16, 16, 16, 16);
     boxColumn->setSpacing(10);
-    boxColumn->addWidget(new KitLabel(QStringLiteral("Pick what to show in the menu bar"),
+    boxColumn->addWidget(new KitLabel(QStringLiteral("Pick what to show in the panel"),
                                       kitFont(13, QFont::DemiBold), LabelStyle::primary, box));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);

@@ -84,7 +84,7 @@ GeneralSettings::GeneralSettings(const SettingsEnvironment& env, QWidget* parent
     openAtLogin_ = new FormToggle(QStringLiteral("Open Vellicor at login"));
     openAtLogin_->setChecked(env_.loginItem.isRegistered());
     first->addRow(openAtLogin_);
-    dock_ = new FormToggle(QStringLiteral("Show Vellicor in the Dock"));
+    dock_ = new FormToggle(QStringLiteral("Show Vellicor in the taskbar"));
     first->addRow(dock_);
     interval_ = picker(this);
     for (const auto& [text, seconds] : intervals)
@@ -93,7 +93,7 @@ GeneralSettings::GeneralSettings(const SettingsEnvironment& env, QWidget* parent
     perAppNetwork_ = new FormToggle(QStringLiteral("Measure network use per app"));
     first->addRow(perAppNetwork_);
     first->addRow(formCaption(
-        QStringLiteral("Per-app network uses macOS's built-in nettop every 5 seconds.")));
+        QStringLiteral("Per-app network reads the kernel's socket table every 5 seconds.")));
 
     FormSection* look = form->addSection(QStringLiteral("Theme"));
     theme_ = picker(this);
@@ -107,7 +107,7 @@ GeneralSettings::GeneralSettings(const SettingsEnvironment& env, QWidget* parent
         historyDays_->addItem(QString::fromUtf8(text), qlonglong(days));
     history->addRow(QStringLiteral("Keep history for"), historyDays_);
     stored_ = new KitLabel(QString(), kitFont(13), LabelStyle::secondary);
-    history->addRow(QStringLiteral("Stored on this Mac"), stored_);
+    history->addRow(QStringLiteral("Stored on this computer"), stored_);
     erase_ = new QPushButton(QStringLiteral("Erase History…"));
     erase_->setAutoDefault(false);
     history->addRow(erase_, Qt::AlignLeft);

@@ -139,7 +139,7 @@ IntegrationSettings::IntegrationSettings(const SettingsEnvironment& env, QWidget
     FormSection* mcp = form->addSection(
         QStringLiteral("MCP server for AI apps"),
         QStringLiteral(
-            "Read-only: AI apps can see your Mac's vitals, busiest apps, dev servers and "
+            "Read-only: AI apps can see your computer's vitals, busiest apps, dev servers and "
             "agents. They can't quit anything."));
     const std::array<std::pair<QString, std::string>, 3> snippets{{
         {QStringLiteral("Claude Code"), env_.mcp.addCommandLine()},
@@ -168,10 +168,10 @@ IntegrationSettings::IntegrationSettings(const SettingsEnvironment& env, QWidget
                 [this, text, title] { copySnippet(text, title); });
     }
 
-    FormSection* shortcuts = form->addSection(QStringLiteral("Shortcuts & Siri"));
+    FormSection* shortcuts = form->addSection(QStringLiteral("Desktop automation"));
     shortcuts->addRow(formCaption(
-        QStringLiteral("Vellicor adds “Get Mac Vitals”, “Which App Is Busiest” and “Open "
-                       "Vellicor” to the Shortcuts app, Siri and Spotlight.")));
+        QStringLiteral("Vellicor adds “Get Computer Vitals”, “Which App Is Busiest” and “Open "
+                       "Vellicor” to the session bus, for desktop automation and scripts.")));
 
     showInstalled();
 }

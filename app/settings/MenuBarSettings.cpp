@@ -37,9 +37,9 @@ MenuBarSettings::MenuBarSettings(Prefs& prefs, QWidget* parent) : QWidget(parent
     layout->addWidget(form);
 
     FormSection* shown = form->addSection(
-        QStringLiteral("Show in the menu bar"),
-        QStringLiteral("Hold Ctrl and drag an item in the menu bar to move it. Items turn red "
-                       "when the Mac is under strain."));
+        QStringLiteral("Show in the panel"),
+        QStringLiteral("The panel places the items in its tray. Items turn red when the "
+                       "computer is under strain."));
     for (std::size_t i = 0; i < allMenuMetrics.size(); ++i) {
         const MenuMetric metric = allMenuMetrics[i];
         const MetricToggleLabel label = metricToggleLabel(metric);

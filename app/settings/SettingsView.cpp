@@ -36,7 +36,7 @@ SettingsView::SettingsView(const SettingsEnvironment& env, QWidget* parent) : QW
     alerts_ = new AlertSettings(env);
     integrations_ = new IntegrationSettings(env);
     tabs_->addTab(general_, QStringLiteral("General"));
-    tabs_->addTab(menuBar_, QStringLiteral("Menu Bar"));
+    tabs_->addTab(menuBar_, QStringLiteral("Panel"));
     tabs_->addTab(alerts_, QStringLiteral("Alerts"));
     tabs_->addTab(integrations_, QStringLiteral("Integrations"));
     layout->addWidget(tabs_);

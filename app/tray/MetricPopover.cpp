@@ -273,7 +273,7 @@ std::vector<PopoverRow> popoverRows(MenuMetric metric, const Snapshot& s) {
 
 std::optional<QString> popoverNote(MenuMetric metric, const Snapshot& s) {
     if (metric == MenuMetric::battery && !s.battery)
-        return QStringLiteral("No battery in this Mac.");
+        return QStringLiteral("No battery in this computer.");
     return std::nullopt;
 }
 

@@ -83,7 +83,7 @@ QString popoverTitle(MenuMetric metric);
 std::vector<PopoverFigure> popoverFigures(MenuMetric metric, const Snapshot& snapshot);
 // The rows after the chart (network, disk) or after the figures (battery).
 std::vector<PopoverRow> popoverRows(MenuMetric metric, const Snapshot& snapshot);
-// The line shown in place of the figures: "No battery in this Mac." on a machine without one.
+// The line shown in place of the figures: "No battery in this computer." on a machine without one.
 std::optional<QString> popoverNote(MenuMetric metric, const Snapshot& snapshot);
 // One row per fan for the temperature and fans popovers, none for the others.
 std::vector<PopoverFanRow> popoverFanRows(MenuMetric metric, const Snapshot& snapshot);

@@ -188,7 +188,8 @@ std::string UpdateChecker::updateAlertText(const Release& release) const {
     std::string text = "You have version " + currentVersion() + ".";
     if (release.notes && !release.notes->empty()) text += "\n\nWhat’s new:\n" + *release.notes;
     if (!systemMeetsMinimum(release))
-        text += "\n\nThis update needs macOS " + *release.minimumSystemVersion + " or later.";
+        text +=
+            "\n\nThis update needs system version " + *release.minimumSystemVersion + " or later.";
     text += "\n\nDownload the new version, then drag it into Applications to replace this one. "
             "Your settings stay as they are.";
     return text;

@@ -68,7 +68,7 @@ CleanupRow::CleanupRow(CleanupItem item, CleanupScanner& scanner, FileRevealer* 
 
     row->addSpacing(8);
     reveal_ = new SymbolButton("magnifyingglass", 13, this);
-    reveal_->setToolTip("Show in Finder");
+    reveal_->setToolTip("Show in Files");
     connect(reveal_, &SymbolButton::clicked, this, [this] {
         if (revealer_ && !item_.kind.folders.empty()) revealer_->reveal(item_.kind.folders.front());
     });

@@ -1,7 +1,7 @@
 #pragma once
 
 // One row of a Dev Cleanup section: a checkbox, the item's title with its age or command tag,
-// its detail, a "Show in Finder" button while the pointer is over a folder item, and its
+// its detail, a "Show in Files" button while the pointer is over a folder item, and its
 // size. A click anywhere on the row but the checkbox and the button ticks or unticks it.
 // Everything it changes lives in the scanner; it is redrawn from the scanner's copy.
 

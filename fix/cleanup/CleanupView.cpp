@@ -257,10 +257,8 @@ QWidget* CleanupView::makeStatusCards() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     row->addWidget(new Spinner(16, scanningRow), 0, Qt::AlignTop);
-    auto* looking =
-        new KitLabel("Looking through caches and project folders\u2026 macOS may ask to "
-                     "let Vellicor see your Desktop and Documents.",
-                     kitFont(12.5), LabelStyle::secondary, scanningRow);
+    auto* looking = new KitLabel("Looking through caches and project folders\u2026", kitFont(12.5),
+                                 LabelStyle::secondary, scanningRow);
     looking->setMaximumLines(3);
     row->addWidget(looking, 1);
     scanning->addContent(scanningRow);

@@ -120,7 +120,7 @@ void memoryRule(Context& c) {
         if (static_cast<double>(m.swapUsed) > static_cast<double>(m.total) / 4)
             c.add("swap", Severity::info, "arrow.left.arrow.right",
                   formatBytes(static_cast<double>(m.swapUsed)) + " of memory is in swap",
-                  "Memory ran short earlier and macOS moved some of it to the disk. Switching "
+                  "Memory ran short earlier and the system moved some of it to the disk. Switching "
                   "back to apps that were idle can feel slow for a moment. Quitting apps you "
                   "aren't using, or restarting, clears it.",
                   buttons(Finding::Open{SidebarItem::memory}));
@@ -132,11 +132,11 @@ void memoryRule(Context& c) {
         actions.push_back(Finding::Quit{byMemory.front()});
     actions.push_back(Finding::Open{SidebarItem::memory});
     c.add("memory", critical ? Severity::critical : Severity::warning, "memorychip",
-          critical ? "Your Mac is out of memory" : "Memory is running short",
+          critical ? "Your computer is out of memory" : "Memory is running short",
           formatBytes(static_cast<double>(m.app + m.wired + m.compressed)) + " of " +
               formatBytes(static_cast<double>(m.total)) + " in use and " +
               formatBytes(static_cast<double>(m.swapUsed)) +
-              " swapped to disk, so apps wait while macOS shuffles memory. Using the most: " +
+              " swapped to disk, so apps wait while the system shuffles memory. Using the most: " +
               join(biggest, ", ") + ".",
           std::move(actions));
 }
@@ -187,28 +187,28 @@ void processorRule(Context& c, const std::vector<std::pair<std::string, double>>
 void systemRule(Context& c) {
     const double system = c.in.snapshot.systemCPU;
     if (!(system > 120)) return;
-    c.add("system", Severity::info, "gearshape.2.fill", "macOS is busy in the background",
+    c.add("system", Severity::info, "gearshape.2.fill", "The system is busy in the background",
           "System processes are using " + formatPercent(system) +
-              " of a core: usually Spotlight indexing, Photos analysis, a Time Machine backup "
-              "or a software update. It settles on its own, faster if the Mac stays plugged "
-              "in.");
+              " of a core: usually file indexing (tracker-miner-fs or baloo), the display server "
+              "and compositor, a backup or a software update. It settles on its own, faster "
+              "if the computer stays plugged in.");
 }
 
 void heatRule(Context& c) {
     const SensorStats& s = c.in.snapshot.sensors;
     if (s.thermalState == "Serious" || s.thermalState == "Critical") {
-        std::string detail = "macOS reports the thermal state as " + lowercase(s.thermalState);
+        std::string detail = "The system reports the thermal state as " + lowercase(s.thermalState);
         if (s.cpuTemperature) detail += " (CPU " + degrees(*s.cpuTemperature) + ")";
         detail += ", so it lowers the chip's speed. Quitting busy apps and keeping the vents "
                   "clear helps.";
         c.add("thermal", Severity::critical, "thermometer.sun.fill",
-              "Your Mac is slowing itself down to cool off", std::move(detail),
+              "Your computer is slowing itself down to cool off", std::move(detail),
               buttons(Finding::Open{SidebarItem::sensors}));
     } else if (s.thermalState == "Fair" || (s.cpuTemperature && *s.cpuTemperature > 95)) {
         std::string detail = "Not throttling yet";
         if (s.cpuTemperature) detail += ", CPU at " + degrees(*s.cpuTemperature);
         detail += ".";
-        c.add("warm", Severity::info, "thermometer.medium", "Your Mac is running warm",
+        c.add("warm", Severity::info, "thermometer.medium", "Your computer is running warm",
               std::move(detail), buttons(Finding::Open{SidebarItem::sensors}));
     }
 }
@@ -228,7 +228,7 @@ void diskRule(Context& c) {
     if (critical)
         c.add("disk", Severity::critical, "internaldrive.fill", "The startup disk is almost full",
               "Only " + formatBytes(static_cast<double>(root->available)) +
-                  " free. macOS needs room for swap and updates, so a full disk slows "
+                  " free. The system needs room for swap and updates, so a full disk slows "
                   "everything down.",
               buttons(Finding::Open{SidebarItem::cleanup},
                       Finding::Link{"Storage Settings", std::string(storageSettingsLink)}));
@@ -307,9 +307,9 @@ void graphicsRule(Context& c) {
 void lowPowerRule(Context& c) {
     if (!c.in.lowPowerMode) return;
     c.add("lowpower", Severity::info, "leaf.fill", "Low Power Mode is on",
-          "macOS lowers performance to save battery. Turn it off in Battery settings for full "
+          "The system lowers performance to save battery. Turn it off in Power settings for full "
           "speed.",
-          buttons(Finding::Link{"Battery Settings", std::string(batterySettingsLink)}));
+          buttons(Finding::Link{"Power Settings", std::string(batterySettingsLink)}));
 }
 
 void batteryRule(Context& c) {
@@ -318,7 +318,7 @@ void batteryRule(Context& c) {
     c.add("battery", Severity::info, "battery.25percent",
           "The battery has worn to " + share(b->health),
           "After " + std::to_string(b->cycleCount) +
-              " cycles it holds less charge. Macs can slow down on a worn battery when "
+              " cycles it holds less charge. Computers can slow down on a worn battery when "
               "unplugged.",
           buttons(Finding::Open{SidebarItem::battery}));
 }
@@ -326,7 +326,7 @@ void batteryRule(Context& c) {
 void restartOrAllClearRule(Context& c) {
     if (c.in.uptimeDays && *c.in.uptimeDays >= 14) {
         c.add("uptime", Severity::info, "arrow.clockwise",
-              "Your Mac hasn't restarted in " + std::to_string(*c.in.uptimeDays) + " days",
+              "Your computer hasn't restarted in " + std::to_string(*c.in.uptimeDays) + " days",
               "A restart clears swap, caches and stuck background processes, and installs "
               "pending updates.");
         return;
@@ -334,7 +334,7 @@ void restartOrAllClearRule(Context& c) {
     if (!c.findings.empty()) return;
     const VolumeStats* root = startupVolume(c.in.snapshot);
     // Only reached when the memory rule found nothing, so the pressure is normal.
-    c.add("good", Severity::good, "checkmark.seal.fill", "Your Mac is in good shape",
+    c.add("good", Severity::good, "checkmark.seal.fill", "Your computer is in good shape",
           "CPU " + share(c.cpuAverage) + ", memory pressure normal, " +
               (root ? formatBytes(static_cast<double>(root->available)) + " free"
                     : std::string("disk fine")) +

@@ -141,8 +141,8 @@ DiagnosisHeader::DiagnosisHeader(QWidget* parent)
     texts->setSpacing(textSpacing);
     QFont captionFont = kitFont(10.5, QFont::DemiBold, FontDesign::rounded);
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    caption_ =
-        new KitLabel(QStringLiteral("WHY IS MY MAC SLOW?"), captionFont, LabelStyle::primary, this);
+    caption_ = new KitLabel(QStringLiteral("WHY IS MY COMPUTER SLOW?"), captionFont,
+                            LabelStyle::primary, this);
     caption_->setColor(white(0.55));
     auto* title = new FadingTitle(this);
     title_ = title;

@@ -13,12 +13,12 @@ DiagnosisHeadline diagnosisHeadline(const std::vector<Finding>& findings) {
     }
 
     if (!findings.empty() && findings.front().severity == Finding::Severity::good)
-        return {"Running smoothly", "Nothing is slowing your Mac down right now."};
+        return {"Running smoothly", "Nothing is slowing your computer down right now."};
 
     if (!slowing.empty()) {
         const std::size_t n = slowing.size();
         std::string headline =
-            std::to_string(n) + " thing" + (n == 1 ? " is" : "s are") + " slowing your Mac";
+            std::to_string(n) + " thing" + (n == 1 ? " is" : "s are") + " slowing your computer";
         std::string subline = slowing[0]->title;
         if (n >= 2) subline += " \u00b7 " + slowing[1]->title;
         return {std::move(headline), std::move(subline)};

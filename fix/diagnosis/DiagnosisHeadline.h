@@ -15,7 +15,7 @@ struct DiagnosisHeadline {
     std::string subline;
 };
 
-// "Running smoothly" for the all-clear finding; "N things are slowing your Mac" with the first
+// "Running smoothly" for the all-clear finding; "N things are slowing your computer" with the first
 // one or two of them named when any finding is a warning or critical; else "Mostly fine" with
 // the number of findings worth knowing. Any list is accepted, the empty one included.
 DiagnosisHeadline diagnosisHeadline(const std::vector<Finding>& findings);

@@ -77,10 +77,11 @@ DiagnosisView::DiagnosisView(const PageEnvironment& env, DiagnosisServices& serv
     auto* infoRow = new QWidget(content);
     auto* infoLayout = new QHBoxLayout(infoRow);
     infoLayout->setContentsMargins(4, 0, 4, 0);
-    info_ = new KitLabel(QStringLiteral("Vellicor looks at the last two minutes for busy apps and "
-                                        "the last six hours for memory that keeps growing. Run "
-                                        "the check while the Mac feels slow for the best answer."),
-                         kitFont(10), LabelStyle::secondary, infoRow);
+    info_ =
+        new KitLabel(QStringLiteral("Vellicor looks at the last two minutes for busy apps and "
+                                    "the last six hours for memory that keeps growing. Run "
+                                    "the check while the computer feels slow for the best answer."),
+                     kitFont(10), LabelStyle::secondary, infoRow);
     info_->setMaximumLines(1000);
     infoLayout->addWidget(info_);
     infoRow->hide();

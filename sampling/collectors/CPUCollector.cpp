@@ -9,7 +9,7 @@ CPUCollector::CPUCollector(std::unique_ptr<ProcessorCounters> counters)
     ProcessorIdentity id = counters_->identity();
     pCores_ = id.performanceCores.value_or(0);
     eCores_ = id.efficiencyCores.value_or(0);
-    chip_ = id.brand.value_or("Mac");
+    chip_ = id.brand.value_or("Computer");
 }
 
 // Linux's states in the four the shares are made of: interrupts and the time a hypervisor took

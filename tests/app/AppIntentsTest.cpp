@@ -88,10 +88,10 @@ TEST(AppIntents, PublishedAsThreeDesktopActionsThatReadTheLiveState) {
     std::vector<std::pair<std::string, std::string>> names;
     for (const auto& a : actions.published)
         names.emplace_back(a.name, a.title);
-    EXPECT_EQ(names,
-              (std::vector<std::pair<std::string, std::string>>{{"GetVitals", "Get Mac Vitals"},
-                                                                {"TopApp", "Which App Is Busiest"},
-                                                                {"Open", "Open Vellicor"}}));
+    EXPECT_EQ(names, (std::vector<std::pair<std::string, std::string>>{
+                         {"GetVitals", "Get Computer Vitals"},
+                         {"TopApp", "Which App Is Busiest"},
+                         {"Open", "Open Vellicor"}}));
 
     // Published once, each call reads what the Monitor holds then.
     monitor->setSnapshot(full());

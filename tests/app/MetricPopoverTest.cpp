@@ -107,7 +107,7 @@ TEST(MetricPopover, BatteryRowsAndTheMachineWithout) {
     using enum MenuMetric;
     Snapshot none = Snapshot::empty();
     EXPECT_TRUE(popoverFigures(battery, none).empty());
-    EXPECT_EQ(popoverNote(battery, none), QString("No battery in this Mac."));
+    EXPECT_EQ(popoverNote(battery, none), QString("No battery in this computer."));
     EXPECT_EQ(popoverNote(cpu, none), std::nullopt);
 
     Snapshot s = Snapshot::empty();
@@ -238,12 +238,12 @@ TEST(MetricPopover, WhatComesAndGoesWithTheReadings) {
 
     // A battery that appears turns the note into figures and rows.
     MetricPopover battery(MenuMetric::battery, rig.env());
-    EXPECT_TRUE(labelTexts(battery).contains("No battery in this Mac."));
+    EXPECT_TRUE(labelTexts(battery).contains("No battery in this computer."));
     EXPECT_EQ(battery.topAppRows().size(), 1u);
     EXPECT_EQ(battery.chart(), nullptr);
     s.battery = BatteryStats{.percent = 0.5};
     rig.fixed->setSnapshot(s);
-    EXPECT_FALSE(labelTexts(battery).contains("No battery in this Mac."));
+    EXPECT_FALSE(labelTexts(battery).contains("No battery in this computer."));
     EXPECT_EQ(battery.findChildren<BigStat*>().size(), 3u);
     EXPECT_EQ(battery.findChildren<InfoRow*>().size(), 2u);
 }

@@ -48,7 +48,8 @@ TEST(SidebarItem, TitlesShortTitlesSubtitlesSymbolsAndTints) {
     EXPECT_EQ(tint(SidebarItem::sensors), Palette::orange());
     EXPECT_EQ(title(SidebarItem::diagnose), "Why Is It Slow?");
     EXPECT_EQ(shortTitle(SidebarItem::diagnose), "Why Slow?");
-    EXPECT_EQ(subtitle(SidebarItem::memory), "What's using memory, and whether the Mac is short.");
+    EXPECT_EQ(subtitle(SidebarItem::memory),
+              "What's using memory, and whether the computer is short.");
     EXPECT_EQ(title(SidebarItem::agents), "Coding Agents");
     EXPECT_EQ(shortTitle(SidebarItem::agents), "Agents");
     EXPECT_EQ(symbol(SidebarItem::agents), symbol(SidebarItem::cleanup));
@@ -90,8 +91,8 @@ TEST(MenuCommands, MenusItemsAndShortcuts) {
     EXPECT_EQ(texts(menu(0)),
               (QStringList{"Check for Updates…", "-", "Settings…", "-", "Quit Vellicor"}));
     EXPECT_EQ(shortcuts(menu(0)), (QStringList{"", "Ctrl+,", "Ctrl+Q"}));
-    EXPECT_EQ(texts(menu(1)), (QStringList{"Refresh Now", "Why Is My Mac Slow?", "Dev Cleanup", "-",
-                                           "Close Window"}));
+    EXPECT_EQ(texts(menu(1)), (QStringList{"Refresh Now", "Why Is My Computer Slow?", "Dev Cleanup",
+                                           "-", "Close Window"}));
     EXPECT_EQ(shortcuts(menu(1)),
               (QStringList{"Ctrl+R", "Ctrl+Shift+D", "Ctrl+Shift+K", "Ctrl+W"}));
     EXPECT_EQ(shortcuts(menu(2)), (QStringList{"Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4", "Ctrl+5",

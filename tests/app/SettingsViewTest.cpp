@@ -83,7 +83,7 @@ TEST(SettingsView, IsAFixedFrameOfFourTabsInOrder) {
     QStringList titles;
     for (int i = 0; i < view.tabs()->count(); ++i)
         titles << view.tabs()->tabText(i);
-    EXPECT_EQ(titles, QStringList({"General", "Menu Bar", "Alerts", "Integrations"}));
+    EXPECT_EQ(titles, QStringList({"General", "Panel", "Alerts", "Integrations"}));
     for (int i = 0; i < view.tabs()->count(); ++i)
         EXPECT_FALSE(view.tabs()->tabIcon(i).isNull()) << i;
 }

@@ -356,7 +356,7 @@ TEST_F(Checker, TheUpdateAlertSaysWhatIsNewAndWhatTheReleaseNeeds) {
              {R"(, "notes": "Faster <b>charts</b> & more.")",
               "You have version 1.2.\n\nWhat’s new:\nFaster <b>charts</b> & more." + tail},
              {R"(, "minimumSystemVersion": "14.4")",
-              "You have version 1.2.\n\nThis update needs macOS 14.4 or later." + tail},
+              "You have version 1.2.\n\nThis update needs system version 14.4 or later." + tail},
              {R"(, "minimumSystemVersion": "14.3.1")", "You have version 1.2." + tail},
              {R"(, "minimumSystemVersion": "14", "notes": "Fixes.")",
               "You have version 1.2.\n\nWhat’s new:\nFixes." + tail},

@@ -91,7 +91,7 @@ titled() { xdotool search --onlyvisible --classname '^vellicor$' 2>/dev/null |
 [[ $(titled ' — Vellicor$') -eq 2 ]] || fail "a second settings window opened"
 
 # The tabs, left to right, at their places in the window.
-tabs=("Menu Bar" "Alerts" "Integrations")
+tabs=("Panel" "Alerts" "Integrations")
 names=(menu-bar alerts integrations)
 tabX=(150 243 343)
 for i in 0 1 2; do

@@ -14,7 +14,7 @@ using test::runProgram;
 
 namespace {
 
-const std::string kNotRunning = "Vellicor isn't running yet. Open Vellicor.app, then try again.\n";
+const std::string kNotRunning = "Vellicor isn't running yet. Open Vellicor, then try again.\n";
 
 // The fixture snapshot dated `age` ago.
 std::string snapshotAged(std::chrono::seconds age) {

@@ -44,7 +44,7 @@ AppUsage app(std::string name, double cpu, std::uint64_t memory = 0) {
 TEST(TextOutput, UsageTextAlignsDescriptionsAtColumn30) {
     auto text = lines(usageText());
     ASSERT_EQ(text.size(), 8u);
-    EXPECT_EQ(text[0], "tavry \u2014 your Mac's vitals (from the Tavry app)");
+    EXPECT_EQ(text[0], "tavry \u2014 your computer's vitals (from the Vellicor app)");
     EXPECT_EQ(text[1], "");
     for (size_t i : {2u, 4u, 5u, 6u, 7u}) {
         // 29 characters of command, then the description at the 30th.

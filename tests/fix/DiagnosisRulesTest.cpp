@@ -399,7 +399,8 @@ TEST(DiagnosisRules, TheWordsAndButtonsOfEachRule) {
          "swap",
          "arrow.left.arrow.right",
          "5.0 GB of memory is in swap",
-         "Memory ran short earlier and macOS moved some of it to the disk. Switching back to apps "
+         "Memory ran short earlier and the system moved some of it to the disk. Switching back to "
+         "apps "
          "that were idle can feel slow for a moment. Quitting apps you aren't using, or "
          "restarting, clears it.",
          {"open memory"}},
@@ -414,8 +415,9 @@ TEST(DiagnosisRules, TheWordsAndButtonsOfEachRule) {
          "memory",
          "memorychip",
          "Memory is running short",
-         "14.0 GB of 16.0 GB in use and 2.0 GB swapped to disk, so apps wait while macOS "
-         "shuffles memory. Using the most: Firefox (3.0 GB), Code (2.0 GB), Terminal (100 MB).",
+         "14.0 GB of 16.0 GB in use and 2.0 GB swapped to disk, so apps wait while the "
+         "system shuffles memory. Using the most: Firefox (3.0 GB), Code (2.0 GB), Terminal (100 "
+         "MB).",
          {"quit Firefox", "open memory"}},
         {[](Inputs& in) {
              in.snapshot.memory.pressureLevel = 4;
@@ -423,9 +425,9 @@ TEST(DiagnosisRules, TheWordsAndButtonsOfEachRule) {
          },
          "memory",
          "memorychip",
-         "Your Mac is out of memory",
-         "6.0 GB of 16.0 GB in use and 0 B swapped to disk, so apps wait while macOS shuffles "
-         "memory. Using the most: Finder (5.0 GB), Firefox (3.0 GB), Code (2.0 GB).",
+         "Your computer is out of memory",
+         "6.0 GB of 16.0 GB in use and 0 B swapped to disk, so apps wait while the system "
+         "shuffles memory. Using the most: Finder (5.0 GB), Firefox (3.0 GB), Code (2.0 GB).",
          {"open memory"}},
         {[](Inputs& in) {
              in.snapshot.memory.pressureLevel = 2;
@@ -434,8 +436,8 @@ TEST(DiagnosisRules, TheWordsAndButtonsOfEachRule) {
          "memory",
          "memorychip",
          "Memory is running short",
-         "6.0 GB of 16.0 GB in use and 0 B swapped to disk, so apps wait while macOS shuffles "
-         "memory. Using the most: gnome-shell (5.0 GB), Firefox (3.0 GB), Code (2.0 GB).",
+         "6.0 GB of 16.0 GB in use and 0 B swapped to disk, so apps wait while the system "
+         "shuffles memory. Using the most: gnome-shell (5.0 GB), Firefox (3.0 GB), Code (2.0 GB).",
          {"open memory"}},
         {[](Inputs& in) { in.cpuAverages["/apps/code"] = 212.4; },
          "cpu-/apps/code",
@@ -467,10 +469,10 @@ TEST(DiagnosisRules, TheWordsAndButtonsOfEachRule) {
         {[](Inputs& in) { in.snapshot.systemCPU = 135; },
          "system",
          "gearshape.2.fill",
-         "macOS is busy in the background",
-         "System processes are using 135% of a core: usually Spotlight indexing, Photos "
-         "analysis, a Time Machine backup or a software update. It settles on its own, faster if "
-         "the Mac stays plugged in.",
+         "The system is busy in the background",
+         "System processes are using 135% of a core: usually file indexing (tracker-miner-fs or "
+         "baloo), the display server and compositor, a backup or a software update. It settles "
+         "on its own, faster if the computer stays plugged in.",
          {}},
         {[](Inputs& in) {
              in.snapshot.sensors.thermalState = "Serious";
@@ -478,34 +480,35 @@ TEST(DiagnosisRules, TheWordsAndButtonsOfEachRule) {
          },
          "thermal",
          "thermometer.sun.fill",
-         "Your Mac is slowing itself down to cool off",
-         "macOS reports the thermal state as serious (CPU 97\u00b0C), so it lowers the chip's "
+         "Your computer is slowing itself down to cool off",
+         "The system reports the thermal state as serious (CPU 97\u00b0C), so it lowers the chip's "
          "speed. Quitting busy apps and keeping the vents clear helps.",
          {"open sensors"}},
         {[](Inputs& in) { in.snapshot.sensors.thermalState = "Critical"; },
          "thermal",
          "thermometer.sun.fill",
-         "Your Mac is slowing itself down to cool off",
-         "macOS reports the thermal state as critical, so it lowers the chip's speed. Quitting "
+         "Your computer is slowing itself down to cool off",
+         "The system reports the thermal state as critical, so it lowers the chip's speed. "
+         "Quitting "
          "busy apps and keeping the vents clear helps.",
          {"open sensors"}},
         {[](Inputs& in) { in.snapshot.sensors.thermalState = "Fair"; },
          "warm",
          "thermometer.medium",
-         "Your Mac is running warm",
+         "Your computer is running warm",
          "Not throttling yet.",
          {"open sensors"}},
         {[](Inputs& in) { in.snapshot.sensors.cpuTemperature = 96.6; },
          "warm",
          "thermometer.medium",
-         "Your Mac is running warm",
+         "Your computer is running warm",
          "Not throttling yet, CPU at 97\u00b0C.",
          {"open sensors"}},
         {[](Inputs& in) { in.snapshot.disk.volumes[1].available = 99 * GiB / 10; },
          "disk",
          "internaldrive.fill",
          "The startup disk is almost full",
-         "Only 9.9 GB free. macOS needs room for swap and updates, so a full disk slows "
+         "Only 9.9 GB free. The system needs room for swap and updates, so a full disk slows "
          "everything down.",
          {"open cleanup", "link Storage Settings x-vellicor-settings:storage"}},
         {[](Inputs& in) {
@@ -563,9 +566,9 @@ TEST(DiagnosisRules, TheWordsAndButtonsOfEachRule) {
          "lowpower",
          "leaf.fill",
          "Low Power Mode is on",
-         "macOS lowers performance to save battery. Turn it off in Battery settings for full "
+         "The system lowers performance to save battery. Turn it off in Power settings for full "
          "speed.",
-         {"link Battery Settings x-vellicor-settings:battery"}},
+         {"link Power Settings x-vellicor-settings:battery"}},
         {[](Inputs& in) {
              in.snapshot.battery =
                  BatteryStats{.cycleCount = 812, .health = 0.734, .designCapacity = 5000};
@@ -573,27 +576,27 @@ TEST(DiagnosisRules, TheWordsAndButtonsOfEachRule) {
          "battery",
          "battery.25percent",
          "The battery has worn to 73%",
-         "After 812 cycles it holds less charge. Macs can slow down on a worn battery when "
+         "After 812 cycles it holds less charge. Computers can slow down on a worn battery when "
          "unplugged.",
          {"open battery"}},
         {[](Inputs& in) { in.uptimeDays = 21; },
          "uptime",
          "arrow.clockwise",
-         "Your Mac hasn't restarted in 21 days",
+         "Your computer hasn't restarted in 21 days",
          "A restart clears swap, caches and stuck background processes, and installs pending "
          "updates.",
          {}},
         {[](Inputs&) {},
          "good",
          "checkmark.seal.fill",
-         "Your Mac is in good shape",
+         "Your computer is in good shape",
          "CPU 15%, memory pressure normal, 200 GB free, no runaway apps. If something still "
          "feels slow, run the check again while it's happening.",
          {}},
         {[](Inputs& in) { in.snapshot.disk.volumes.clear(); },
          "good",
          "checkmark.seal.fill",
-         "Your Mac is in good shape",
+         "Your computer is in good shape",
          "CPU 15%, memory pressure normal, disk fine, no runaway apps. If something still feels "
          "slow, run the check again while it's happening.",
          {}},
@@ -680,14 +683,14 @@ TEST(Findings, TheHeadline) {
         H expected;
     };
     const Case cases[] = {
-        {{finding(Severity::good, "Your Mac is in good shape")},
-         {"Running smoothly", "Nothing is slowing your Mac down right now."}},
+        {{finding(Severity::good, "Your computer is in good shape")},
+         {"Running smoothly", "Nothing is slowing your computer down right now."}},
         {{finding(Severity::critical, "Out of memory"), finding(Severity::warning, "Busy"),
           finding(Severity::warning, "Disk"), finding(Severity::info, "Restart")},
-         {"3 things are slowing your Mac", "Out of memory \u00b7 Busy"}},
+         {"3 things are slowing your computer", "Out of memory \u00b7 Busy"}},
         {{finding(Severity::warning, "Busy"), finding(Severity::info, "A"),
           finding(Severity::info, "B")},
-         {"1 thing is slowing your Mac", "Busy"}},
+         {"1 thing is slowing your computer", "Busy"}},
         {{finding(Severity::info, "A")}, {"Mostly fine", "1 thing worth knowing."}},
         {{finding(Severity::info, "A"), finding(Severity::info, "B"), finding(Severity::info, "C")},
          {"Mostly fine", "3 things worth knowing."}},

@@ -106,7 +106,7 @@ TEST(DiagnosisView, OpeningRunsOneCheckThatEndsAfterTheDelay) {
         ASSERT_TRUE(page.waitForCheck());
         EXPECT_GE(page.shown.elapsed(), DiagnosisView::finishDelayMs) << "not before 0.9 s";
         EXPECT_EQ(samples, 1) << "one fresh sample per check";
-        EXPECT_EQ(page->header()->title(), "2 things are slowing your Mac");
+        EXPECT_EQ(page->header()->title(), "2 things are slowing your computer");
         EXPECT_EQ(page->header()->subtitle(),
                   "spin & burn keeps the CPU busy \u00b7 Memory is running short");
         EXPECT_TRUE(page->header()->checkedView()->isVisible());
@@ -251,7 +251,7 @@ TEST(FindingCard, BadgesAndACardWithoutActions) {
     Finding bare{.id = "uptime",
                  .severity = Finding::Severity::info,
                  .symbol = "arrow.clockwise",
-                 .title = "Your Mac hasn't restarted in 21 days",
+                 .title = "Your computer hasn't restarted in 21 days",
                  .detail = "A restart clears swap."};
     FindingCard c(bare, rig.monitor(), rig.app, rig.links);
     c.resize(700, c.heightForWidth(700));

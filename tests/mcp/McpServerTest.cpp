@@ -113,7 +113,7 @@ TEST(McpServer, InitializeEchoesAStringProtocolVersion) {
         EXPECT_EQ(result["serverInfo"],
                   Json({{"name", "tavry"}, {"title", "Vellicor"}, {"version", "1.0"}}));
         EXPECT_EQ(result["instructions"],
-                  "Read-only view of the user's Mac health from the Vellicor app. Start with "
+                  "Read-only view of the user's computer health from the Vellicor app. Start with "
                   "get_vitals or top_apps; use dev_servers and coding_agents for development "
                   "questions.");
         EXPECT_EQ(result.size(), 4u);
@@ -146,9 +146,10 @@ TEST(McpServer, ToolsListOffersSixToolsWithSchemas) {
     EXPECT_EQ(tools[5]["inputSchema"]["properties"],
               Json::parse(R"({"hours":{"type":"integer","description":"1–8760, default 24"}})"));
     EXPECT_EQ(tools[0]["inputSchema"]["properties"], Json::object());
-    EXPECT_EQ(tools[0]["description"],
-              "How the user's Mac is doing right now: CPU, memory and pressure, network, disk, "
-              "GPU, battery and power, temperatures and fans.");
+    EXPECT_EQ(
+        tools[0]["description"],
+        "How the user's computer is doing right now: CPU, memory and pressure, network, disk, "
+        "GPU, battery and power, temperatures and fans.");
 }
 
 TEST(McpServer, ToolCallsAnswerToolResults) {
@@ -166,7 +167,7 @@ TEST(McpServer, ToolCallsAnswerToolResults) {
     EXPECT_EQ(r["isError"], true);
     EXPECT_EQ(r["content"].size(), 1u);
     EXPECT_EQ(r["content"][0]["type"], "text");
-    EXPECT_EQ(text(r), "Vellicor isn't running. Ask the user to open Vellicor.app.");
+    EXPECT_EQ(text(r), "Vellicor isn't running. Ask the user to open Vellicor.");
 
     r = result(R"({"id":2,"method":"tools/call","params":{}})");
     EXPECT_EQ(r["isError"], true);

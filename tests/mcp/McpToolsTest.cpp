@@ -306,7 +306,7 @@ TEST_F(McpTools, ProcessLineAppNames) {
 }
 
 TEST_F(McpTools, UnreadableSnapshotsAreToolErrors) {
-    const std::string message = "Vellicor isn't running. Ask the user to open Vellicor.app.";
+    const std::string message = "Vellicor isn't running. Ask the user to open Vellicor.";
     for (const char* name : {"snapshot-truncated.json", "snapshot-wrong-type.json",
                              "snapshot-null.json", "snapshot-empty.json"}) {
         home.write("snapshot.json", test::readFixture(std::string("tavry/") + name));

@@ -81,7 +81,7 @@ TEST(TavryMcp, UnreadableSnapshotIsAnErrorResult) {
         ASSERT_EQ(list.size(), 2u) << name;
         EXPECT_EQ(list[0]["result"]["isError"], true) << name;
         EXPECT_EQ(list[0]["result"]["content"][0]["text"],
-                  "Vellicor isn't running. Ask the user to open Vellicor.app.");
+                  "Vellicor isn't running. Ask the user to open Vellicor.");
     }
 }
 

@@ -64,7 +64,7 @@ async function main(dataHome) {
     check(info && info.name === 'tavry' && info.title === 'Vellicor' && info.version === '1.0',
           'server info ' + JSON.stringify(info));
     check(client.getServerCapabilities().tools !== undefined, 'tools capability');
-    check(/^Read-only view of the user's Mac health/.test(client.getInstructions() || ''),
+    check(/^Read-only view of the user's computer health/.test(client.getInstructions() || ''),
           'instructions');
     await client.ping();
 

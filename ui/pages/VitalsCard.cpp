@@ -77,7 +77,7 @@ std::vector<VitalsReadout> vitalsReadouts(const Snapshot& s) {
 VitalsCard::VitalsCard(Monitor& monitor, AppState& app, QWidget* parent)
     : QAbstractButton(parent), monitor_(monitor) {
     setFocusPolicy(Qt::NoFocus);
-    setToolTip(QStringLiteral("Check why your Mac is slow"));
+    setToolTip(QStringLiteral("Check why your computer is slow"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     new PressableStyle(this, 0.98);
     connect(this, &QAbstractButton::clicked, this,

@@ -47,7 +47,7 @@ TEST(DBusDesktopActions, MethodsAnswerFromTheMainThreadUnderTheWellKnownName) {
     Qt::HANDLE answeredOn = nullptr;
     ASSERT_TRUE(actions.publish({
         {.name = "GetVitals",
-         .title = "Get Mac Vitals",
+         .title = "Get Computer Vitals",
          .answer =
              [&] {
                  answeredOn = QThread::currentThreadId();
@@ -78,7 +78,7 @@ TEST(DBusDesktopActions, MethodsAnswerFromTheMainThreadUnderTheWellKnownName) {
     EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"));
 
     // A later publication replaces the answers.
-    actions.publish({{.name = "GetVitals", .title = "Get Mac Vitals", .answer = [] {
+    actions.publish({{.name = "GetVitals", .title = "Get Computer Vitals", .answer = [] {
                           return ActionAnswer{"later", "later"};
                       }}});
     EXPECT_EQ(call(QStringLiteral("GetVitals")).arguments().value(0).toString(),

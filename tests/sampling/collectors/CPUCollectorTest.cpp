@@ -123,5 +123,5 @@ TEST(CPUCollector, IdentityReadOnceWithFallbacks) {
     r = plain.sample();
     EXPECT_EQ(r.performanceCores, 0);
     EXPECT_EQ(r.efficiencyCores, 0);
-    EXPECT_EQ(r.chip, "Mac");
+    EXPECT_EQ(r.chip, "Computer");
 }

@@ -291,7 +291,7 @@ TEST(AppTable, QuitHelpAndMenusShowNamesAsPlainText) {
 
     std::unique_ptr<QMenu> menu(rig.table.makeMenu(0));
     EXPECT_EQ(itemTexts(*menu),
-              (QStringList{"Inspect Main Process", "Show in Finder", "", "Quit <b>Tom && Jerry</b>",
+              (QStringList{"Inspect Main Process", "Show in Files", "", "Quit <b>Tom && Jerry</b>",
                            "Force Quit <b>Tom && Jerry</b>"}));
 }
 
@@ -305,7 +305,7 @@ TEST(AppTable, AppMenuItemsAndWhatTheyDo) {
     std::unique_ptr<QMenu> menu(rig.table.makeMenu(rig.lineOf("app:editor")));
     trigger(*menu, "Inspect Main Process");
     EXPECT_EQ(rig.app.inspecting(), 100);
-    trigger(*menu, "Show in Finder");
+    trigger(*menu, "Show in Files");
     ASSERT_EQ(rig.revealer.shown.size(), 1u);
     EXPECT_EQ(rig.revealer.shown[0], "/usr/share/applications/editor.desktop");
     trigger(*menu, "Force Quit Editor");

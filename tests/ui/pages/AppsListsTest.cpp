@@ -145,10 +145,10 @@ TEST(AppsHeader, CountsTheWholeSampleWithThePercentRule) {
     s.apps.resize(42);
     s.processes.resize(615);
     const std::pair<double, const char*> cases[] = {
-        {3.26, "42 apps · 615 processes · macOS and other users 3.3% CPU"},
-        {9.96, "42 apps · 615 processes · macOS and other users 10.0% CPU"},
-        {10.0, "42 apps · 615 processes · macOS and other users 10% CPU"},
-        {0, "42 apps · 615 processes · macOS and other users 0.0% CPU"},
+        {3.26, "42 apps · 615 processes · system and other users 3.3% CPU"},
+        {9.96, "42 apps · 615 processes · system and other users 10.0% CPU"},
+        {10.0, "42 apps · 615 processes · system and other users 10% CPU"},
+        {0, "42 apps · 615 processes · system and other users 0.0% CPU"},
     };
     for (const auto& [cpu, expected] : cases) {
         s.systemCPU = cpu;

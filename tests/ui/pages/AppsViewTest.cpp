@@ -68,7 +68,7 @@ TEST(AppsView, IsThePageOfTheAppsItem) {
 
 TEST(AppsView, HeaderCountsTheWholeSampleWhateverTheControls) {
     PageRigWithApps rig;
-    const QString counts = "3 apps · 5 processes · macOS and other users 3.3% CPU";
+    const QString counts = "3 apps · 5 processes · system and other users 3.3% CPU";
     EXPECT_EQ(rig.page->header()->titleView()->text(), "Apps");
     EXPECT_EQ(rig.subtitle(), counts);
     rig.page->searchField()->setText("zzz");
@@ -93,7 +93,7 @@ TEST(AppsView, ControlsStartEmptyAndByCPU) {
     EXPECT_EQ(rig.page->searchField()->size(), QSize(200, 28));
     EXPECT_FALSE(rig.page->backgroundSwitch()->isChecked());
     EXPECT_EQ(rig.page->backgroundSwitch()->toolTip(),
-              "Also list idle macOS agents and daemons that aren't apps");
+              "Also list idle system agents and daemons that aren't apps");
     EXPECT_TRUE(rig.page->groupSwitch()->isChecked());
     // Idle has no bundle and no figures: hidden as a background service.
     EXPECT_EQ(rig.listedApps(), (Names{"Editor", "cupsd"}));
@@ -188,7 +188,7 @@ TEST(AppsView, EachSampleUpdatesTheListInPlace) {
     rig.monitor().setSnapshot(s);
     EXPECT_EQ(rig.page->appTable(), table) << "the same table, new rows";
     EXPECT_EQ(rig.listedApps(), (Names{"cupsd", "Editor", "Other"}));
-    EXPECT_EQ(rig.subtitle(), "4 apps · 5 processes · macOS and other users 3.3% CPU");
+    EXPECT_EQ(rig.subtitle(), "4 apps · 5 processes · system and other users 3.3% CPU");
 
     rig.page->groupSwitch()->click();
     ProcessTable* flat = rig.page->processTable();

@@ -117,10 +117,10 @@ TEST(OverviewTexts, SummaryTakesTheFirstRuleThatApplies) {
     } cases[] = {
         {2, 0.90, 0.05, "Nominal", true, "Memory is tight. Xcode is using 6.0 GB."},
         {4, 0.10, 0.05, "Critical", false, "Memory is tight. "},
-        {1, 0.80, 0.06, "Nominal", true, "Your Mac is working hard. Xcode is the busiest."},
-        {1, 0.70, 0.50, "Nominal", false, "Your Mac is working hard. "},
-        {1, 0.85, 0.00, "Serious", true, "Your Mac is hot and slowing down to cool off."},
-        {1, 0.10, 0.05, "Critical", true, "Your Mac is hot and slowing down to cool off."},
+        {1, 0.80, 0.06, "Nominal", true, "Your computer is working hard. Xcode is the busiest."},
+        {1, 0.70, 0.50, "Nominal", false, "Your computer is working hard. "},
+        {1, 0.85, 0.00, "Serious", true, "Your computer is hot and slowing down to cool off."},
+        {1, 0.10, 0.05, "Critical", true, "Your computer is hot and slowing down to cool off."},
         {1, 0.10, 0.05, "serious", true, "Everything is running smoothly. 3 apps, 2 processes."},
         {1, 0.00, 0.00, "Nominal", false, "Everything is running smoothly. 0 apps, 2 processes."},
     };

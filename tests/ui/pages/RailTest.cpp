@@ -265,7 +265,7 @@ TEST(SidebarRail, ClicksSelectPagesAndTheVitalsCardOpensDiagnosis) {
     QTest::mouseClick(rail.vitalsCard(), Qt::LeftButton);
     EXPECT_EQ(rig.app.sidebar(), SidebarItem::diagnose);
     EXPECT_TRUE(rail.row(SidebarItem::diagnose)->selected());
-    EXPECT_EQ(rail.vitalsCard()->toolTip(), "Check why your Mac is slow");
+    EXPECT_EQ(rail.vitalsCard()->toolTip(), "Check why your computer is slow");
     EXPECT_EQ(rail.width(), SidebarRail::railWidth);
 }
 

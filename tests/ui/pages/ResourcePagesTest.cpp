@@ -122,7 +122,7 @@ TEST(CPUView, ASampleUpdatesTheCoresInPlaceAndTheNoteComesAndGoes) {
     ASSERT_EQ(page.cores().size(), 2u);
     QPointer<CoreCell> first = page.cores()[0];
     EXPECT_TRUE(page.note()->isVisible());
-    EXPECT_EQ(page.note()->text(), "macOS and other users' processes: 1.5% CPU. Their "
+    EXPECT_EQ(page.note()->text(), "The system and other users' processes: 1.5% CPU. Their "
                                    "per-process figures need administrator rights.");
 
     s.cpu.cores = {0.9, 0.3};
@@ -269,7 +269,7 @@ TEST(GPUView, EmptyStateUntilASampleBringsStatistics) {
     EXPECT_TRUE(page.emptyState()->isVisible());
     EXPECT_EQ(page.emptyState()->titleView()->text(), "No GPU statistics");
     EXPECT_EQ(page.emptyState()->descriptionView()->text(),
-              "This Mac's graphics driver doesn't report utilization.");
+              "This computer's graphics driver doesn't report utilization.");
     EXPECT_FALSE(page.loadPanel()->isVisible());
     EXPECT_FALSE(page.temperaturePanel()->isVisible());
 
@@ -308,9 +308,9 @@ TEST(BatteryView, WithoutABatteryTheNoticeAndTheEnergyList) {
     QStringList texts;
     for (KitLabel* label : page.noBatteryPanel()->findChildren<KitLabel*>())
         texts << label->text();
-    EXPECT_TRUE(texts.contains("This Mac has no battery."));
+    EXPECT_TRUE(texts.contains("This computer has no battery."));
     EXPECT_TRUE(
-        texts.contains("Per-app energy is still estimated from what macOS bills each app."));
+        texts.contains("Per-app energy is still estimated from what the system bills each app."));
 }
 
 TEST(BatteryView, FiguresLabelsAndColoursFollowTheBattery) {

@@ -100,7 +100,7 @@ TEST(CPUView, CaptionAndNote) {
 
     EXPECT_EQ(systemCPUNote(1), std::nullopt);
     EXPECT_EQ(systemCPUNote(0), std::nullopt);
-    EXPECT_EQ(systemCPUNote(1.5), "macOS and other users' processes: 1.5% CPU. Their "
+    EXPECT_EQ(systemCPUNote(1.5), "The system and other users' processes: 1.5% CPU. Their "
                                   "per-process figures need administrator rights.");
     EXPECT_NE(systemCPUNote(12.3)->find(": 12% CPU."), std::string::npos);
 }

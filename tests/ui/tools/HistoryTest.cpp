@@ -198,7 +198,7 @@ TEST(HistoryRange, ParsesExactlyTheSixRawValuesInOrder) {
     for (const auto& [raw, expected] : cases)
         EXPECT_EQ(historyRangeFromRaw(raw), expected) << raw;
 
-    EXPECT_EQ(historyModeFromRaw("Whole Mac"), HistoryView::Mode::mac);
+    EXPECT_EQ(historyModeFromRaw("Whole computer"), HistoryView::Mode::mac);
     EXPECT_EQ(historyModeFromRaw("apps"), std::nullopt);
     EXPECT_EQ(appHistorySortFromRaw("Disk written"), AppHistorySort::disk);
     EXPECT_EQ(appHistorySortFromRaw("disk written"), std::nullopt);
@@ -597,9 +597,9 @@ TEST(HistoryView, StartsInAppsModeAndShowsLoadingAtOnceWhileAMonthLoads) {
 
     EXPECT_EQ(view->header()->titleView()->text(), "History");
     EXPECT_EQ(view->header()->subtitleView()->text(),
-              "What used your Mac, and when. Saved every minute, on this Mac only.");
-    EXPECT_EQ(view->modePicker()->segments(), (QStringList{"Apps", "Whole Mac"}));
-    EXPECT_EQ(view->modePicker()->width(), 200);
+              "What used your computer, and when. Saved every minute, on this computer only.");
+    EXPECT_EQ(view->modePicker()->segments(), (QStringList{"Apps", "Whole computer"}));
+    EXPECT_EQ(view->modePicker()->width(), 240);
     EXPECT_EQ(view->modePicker()->current(), 0);
     EXPECT_EQ(view->rangePicker()->segments(),
               (QStringList{"1 hour", "24 hours", "7 days", "30 days"}));

@@ -498,7 +498,7 @@ QMenu* AppTable::makeMenu(std::size_t index) {
             menu->addAction(QStringLiteral("Inspect Main Process"), this,
                             [this, pid = app.pids.front()] { inspectProcess(state_, pid); });
         if (app.bundlePath)
-            menu->addAction(QStringLiteral("Show in Finder"), this,
+            menu->addAction(QStringLiteral("Show in Files"), this,
                             [this, path = *app.bundlePath] { revealer().reveal(path); });
         menu->addSeparator();
         menu->addAction(QStringLiteral("Quit ") + menuName(app.name), this,

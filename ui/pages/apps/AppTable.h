@@ -45,7 +45,7 @@ public:
     const std::vector<AppUsage>& apps() const { return apps_; }
     bool compact() const { return compact_; }
 
-    // Where "Show in Finder" reveals an app; the desktop's file manager unless set. Not owned.
+    // Where "Show in Files" reveals an app; the desktop's file manager unless set. Not owned.
     void setRevealer(FileRevealer* revealer) { revealer_ = revealer; }
 
     // The ids of the open apps. Ids of apps that have left the list stay, so such an app opens

@@ -54,7 +54,7 @@ AppsView::AppsView(const PageEnvironment& env, QWidget* parent)
     controls->addStretch(0);
     background_ = new SwitchToggle(QStringLiteral("Background services"), body);
     background_->setToolTip(
-        QStringLiteral("Also list idle macOS agents and daemons that aren't apps"));
+        QStringLiteral("Also list idle system agents and daemons that aren't apps"));
     background_->setChecked(showBackground_);
     controls->addWidget(background_, 0, Qt::AlignVCenter);
     group_ = new SwitchToggle(QStringLiteral("Group helpers by app"), body);

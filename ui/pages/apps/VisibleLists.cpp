@@ -78,7 +78,7 @@ std::vector<ProcessUsage> visibleProcesses(std::vector<ProcessUsage> processes,
 }
 
 QString appsHeaderCounts(const Snapshot& snapshot) {
-    return QStringLiteral("%1 apps · %2 processes · macOS and other users %3 CPU")
+    return QStringLiteral("%1 apps · %2 processes · system and other users %3 CPU")
         .arg(QString::number(snapshot.apps.size()), QString::number(snapshot.processes.size()),
              QString::fromStdString(formatPercent(snapshot.systemCPU)));
 }

@@ -39,7 +39,7 @@ std::vector<AppUsage> visibleApps(std::vector<AppUsage> apps, const QString& sea
 std::vector<ProcessUsage> visibleProcesses(std::vector<ProcessUsage> processes,
                                            const QString& search, AppSort sort);
 
-// "42 apps · 615 processes · macOS and other users 3.3% CPU".
+// "42 apps · 615 processes · system and other users 3.3% CPU".
 QString appsHeaderCounts(const Snapshot& snapshot);
 
 } // namespace vellicor

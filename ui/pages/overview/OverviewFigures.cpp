@@ -105,13 +105,13 @@ QString overviewSummary(const Snapshot& s, const Monitor& monitor) {
         return sentence;
     }
     if (busy(s.cpu) > 0.85) {
-        QString sentence = QStringLiteral("Your Mac is working hard. ");
+        QString sentence = QStringLiteral("Your computer is working hard. ");
         const std::vector<AppUsage> top = monitor.topApps(MenuMetric::cpu, 1);
         if (!top.empty()) sentence += text(top.front().name) + QStringLiteral(" is the busiest.");
         return sentence;
     }
     if (hot(s.sensors.thermalState))
-        return QStringLiteral("Your Mac is hot and slowing down to cool off.");
+        return QStringLiteral("Your computer is hot and slowing down to cool off.");
     return QStringLiteral("Everything is running smoothly. ") + QString::number(s.apps.size()) +
            QStringLiteral(" apps, ") + QString::number(s.processes.size()) +
            QStringLiteral(" processes.");

@@ -58,11 +58,11 @@ BatteryView::BatteryView(const PageEnvironment& env, QWidget* parent) : Resource
     auto* plug = new QHBoxLayout;
     plug->setSpacing(6);
     plug->addWidget(new SymbolIcon(QStringLiteral("powerplug"), 13), 0, Qt::AlignVCenter);
-    plug->addWidget(new KitLabel(QStringLiteral("This Mac has no battery."), bodyFont()), 1,
+    plug->addWidget(new KitLabel(QStringLiteral("This computer has no battery."), bodyFont()), 1,
                     Qt::AlignVCenter);
     none_->contentLayout()->addLayout(plug);
     auto* estimate =
-        new KitLabel(QStringLiteral("Per-app energy is still estimated from what macOS bills "
+        new KitLabel(QStringLiteral("Per-app energy is still estimated from what the system bills "
                                     "each app."),
                      captionFont(), LabelStyle::secondary);
     estimate->setMaximumLines(2);

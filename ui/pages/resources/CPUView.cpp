@@ -36,7 +36,7 @@ std::string chipCaption(const CPUStats& cpu) {
 
 std::optional<std::string> systemCPUNote(double systemCPU) {
     if (!(systemCPU > 1)) return std::nullopt;
-    return "macOS and other users' processes: " + formatPercent(systemCPU) +
+    return "The system and other users' processes: " + formatPercent(systemCPU) +
            " CPU. Their per-process figures need administrator rights.";
 }
 

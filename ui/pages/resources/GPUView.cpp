@@ -27,7 +27,7 @@ GPUView::GPUView(const PageEnvironment& env, QWidget* parent) : ResourcePage(env
 
     empty_ = new ContentUnavailable(
         QStringLiteral("square.stack.3d.up.slash"), QStringLiteral("No GPU statistics"),
-        QStringLiteral("This Mac's graphics driver doesn't report utilization."));
+        QStringLiteral("This computer's graphics driver doesn't report utilization."));
     column()->addWidget(empty_);
 
     load_ = new vellicor::Panel;

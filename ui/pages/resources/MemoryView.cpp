@@ -77,10 +77,11 @@ MemoryView::MemoryView(const PageEnvironment& env, QWidget* parent) : ResourcePa
         new TopAppsPanel(env.monitor, env.app, MenuMetric::memory, QStringLiteral("Top apps"), 8);
     column()->addWidget(topApps_);
 
-    auto* note = new KitLabel(QStringLiteral("\u201cCached\u201d is file data macOS keeps around "
-                                             "and frees as soon as apps need it. Pressure, not "
-                                             "free memory, tells you when the Mac is short."),
-                              captionFont(), LabelStyle::secondary);
+    auto* note =
+        new KitLabel(QStringLiteral("\u201cCached\u201d is file data the system keeps around "
+                                    "and frees as soon as apps need it. Pressure, not "
+                                    "free memory, tells you when the computer is short."),
+                     captionFont(), LabelStyle::secondary);
     note->setMaximumLines(3);
     column()->addWidget(note);
 

@@ -104,10 +104,12 @@ HistoryView::HistoryView(const PageEnvironment& env, HistorySources sources, Mod
 
     header_ = new PageHeader(
         QStringLiteral("History"),
-        QStringLiteral("What used your Mac, and when. Saved every minute, on this Mac only."),
+        QStringLiteral(
+            "What used your computer, and when. Saved every minute, on this computer only."),
         QStringLiteral("clock.arrow.circlepath"), Palette::emerald(), page);
     modePicker_ = new SegmentedPicker({text(rawValue(Mode::apps)), text(rawValue(Mode::mac))});
-    modePicker_->setFixedWidth(200);
+    // Wide enough for "Whole computer" in one of its two equal segments.
+    modePicker_->setFixedWidth(240);
     modePicker_->setCurrent(int(mode_));
     connect(modePicker_, &SegmentedPicker::activated, this,
             [this](int index) { setMode(index == 0 ? Mode::apps : Mode::mac); });

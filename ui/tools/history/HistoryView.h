@@ -1,7 +1,7 @@
 #pragma once
 
 // The History page: what the machine did over a past period. Two modes: "Apps", the per-app
-// history (AppHistoryView), and "Whole Mac", a column of charts of the whole machine's CPU,
+// history (AppHistoryView), and "Whole computer", a column of charts of the whole machine's CPU,
 // memory, network and disk and, where the history holds them, GPU, power and CPU temperature.
 // A row of range buttons chooses how far back it looks, from 1 hour up to what the retention
 // setting keeps.
@@ -110,13 +110,13 @@ private:
 };
 
 constexpr std::string_view rawValue(HistoryView::Mode mode) {
-    return mode == HistoryView::Mode::apps ? "Apps" : "Whole Mac";
+    return mode == HistoryView::Mode::apps ? "Apps" : "Whole computer";
 }
 
-// Exactly "Apps" and "Whole Mac".
+// Exactly "Apps" and "Whole computer".
 constexpr std::optional<HistoryView::Mode> historyModeFromRaw(std::string_view raw) {
     if (raw == "Apps") return HistoryView::Mode::apps;
-    if (raw == "Whole Mac") return HistoryView::Mode::mac;
+    if (raw == "Whole computer") return HistoryView::Mode::mac;
     return std::nullopt;
 }
 
