@@ -86,13 +86,14 @@ bool isMountRoot(int folder, const char* name, dev_t device) {
     return makedev(sx.stx_dev_major, sx.stx_dev_minor) != device;
 }
 
-// What Empty Trash could not remove: the first few paths with why, and how many in all.
+// What Empty Trash could not remove: the first two paths with why (what fits the page's three
+// lines of error), and how many in all.
 struct Removal {
     std::vector<std::string> left;
     std::size_t count = 0;
     void failed(const std::string& path, const std::string& why) {
         ++count;
-        if (left.size() < 3) left.push_back(path + " (" + why + ")");
+        if (left.size() < 2) left.push_back(path + " (" + why + ")");
     }
     void failed(const std::string& path, int error) {
         failed(path, std::generic_category().message(error ? error : EIO));

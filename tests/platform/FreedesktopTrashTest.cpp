@@ -2,6 +2,7 @@
 
 #include "model/ReadFile.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -71,7 +72,7 @@ std::optional<std::string> inOwnMounts(const std::function<std::string()>& work)
         ::close(ends[0]);
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            ::_exit(notPermitted);
+            ::_exit(notPermitted); // no mount namespace for us here
         const std::string out = work();
         const bool written = ::write(ends[1], out.data(), out.size()) == ssize_t(out.size());
         ::_exit(written ? 0 : 1);
@@ -84,13 +85,16 @@ std::optional<std::string> inOwnMounts(const std::function<std::string()>& work)
     ::close(ends[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == notPermitted) return std::nullopt;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == notPermitted) return std::nullopt;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed: " << status;
     return out;
 }
 
-// Binds `from` at `to` (inside `inOwnMounts`), or ends the child as not permitted.
+// Binds `from` at `to` (inside `inOwnMounts`); a refusal ends the child as not permitted, any
+// other failure as a failure of the test.
 void bind(const fs::path& from, const fs::path& to) {
-    if (::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) != 0) ::_exit(notPermitted);
+    if (::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        ::_exit(errno == EPERM || errno == EACCES ? notPermitted : 1);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -201,19 +205,31 @@ TEST(FreedesktopTrash, EmptyingNeverEntersAFolderBoundInsideTheTrash) {
     const fs::path trash = place.root / "data/Trash";
     // A folder of the same file system: its device number is the trash's own.
     const auto kept = place.file("elsewhere/keep.txt", "precious");
-    fs::create_directories(trash / "files/bound");
     place.file("data/Trash/files/old/a");
     place.file("data/Trash/info/old.trashinfo");
-    const auto message = inOwnMounts([&] {
+    fs::create_directories(trash / "files/bound");
+    const auto messages = inOwnMounts([&] {
+        FreedesktopTrash bin(trash, place.mountinfo({}));
         bind(place.root / "elsewhere", trash / "files/bound");
-        return FreedesktopTrash(trash, place.mountinfo({})).empty().value_or("(emptied)");
+        std::string out = bin.empty().value_or("(emptied)") + "\n";
+        // More than the message names: the rest are counted.
+        for (const char* name : {"bound.2", "bound.3"}) {
+            fs::create_directories(trash / "files" / name);
+            bind(place.root / "elsewhere", trash / "files" / name);
+        }
+        return out + bin.empty().value_or("(emptied)");
     });
-    if (!message) GTEST_SKIP() << "this machine does not let the test bind-mount";
+    if (!messages) GTEST_SKIP() << "this machine does not let the test bind-mount";
     EXPECT_EQ(readFile(kept), "precious");
     EXPECT_FALSE(fs::exists(trash / "files/old"));
     EXPECT_TRUE(isEmptyFolder(trash / "info"));
-    EXPECT_EQ(*message, "Couldn't empty the Trash. Not removed: " +
+    const auto lines = linesOf(*messages);
+    ASSERT_EQ(lines.size(), 2u) << *messages;
+    EXPECT_EQ(lines[0], "Couldn't empty the Trash. Not removed: " +
                             (trash / "files/bound").string() + " (a mounted file system).");
+    EXPECT_TRUE(lines[1].starts_with("Couldn't empty the Trash. Not removed: " + trash.string()))
+        << lines[1];
+    EXPECT_TRUE(lines[1].ends_with(" (a mounted file system) and 1 more.")) << lines[1];
 }
 
 TEST(FreedesktopTrash, MovingLeavesAMountedFolderAndUsesTheTrashOfAVolumeOnTheWay) {
