@@ -31,6 +31,16 @@ void createFolders(const std::filesystem::path& folder) {
     }
 }
 
+// What the app keeps is the user's alone: one of our folders made looser than 0700 (by hand,
+// or by a umask of an older copy) is narrowed again. A link or another user's folder is left
+// as it is; writes into it fail on their own.
+void makePrivate(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 077) != 0)
+        ::chmod(folder.c_str(), 0700);
+}
+
 } // namespace
 
 std::filesystem::path userHomeFolder() {
@@ -40,18 +50,21 @@ std::filesystem::path userHomeFolder() {
 std::filesystem::path sharedFolderURL() {
     auto folder = dataHome() / "Vellicor";
     createFolders(folder);
+    makePrivate(folder);
     return folder;
 }
 
 std::filesystem::path historyFolderURL() {
     auto folder = sharedFolderURL() / "History";
     ::mkdir(folder.c_str(), 0700);
+    makePrivate(folder);
     return folder;
 }
 
 std::filesystem::path appHistoryFolderURL() {
     auto folder = sharedFolderURL() / "AppHistory";
     ::mkdir(folder.c_str(), 0700);
+    makePrivate(folder);
     return folder;
 }
 

@@ -2,8 +2,9 @@
 
 // The folder the app and the two small programs meet in:
 // $XDG_DATA_HOME/Vellicor (when XDG_DATA_HOME is absolute), else ~/.local/share/Vellicor.
-// Every call creates the folder again (mode 0700, with missing parents), ignores failures and
-// returns the location anyway; the callers' reads and writes then fail on their own.
+// Every call creates the folder again (mode 0700, with missing parents), narrows it to 0700
+// when it is ours and looser, ignores failures and returns the location anyway; the callers'
+// reads and writes then fail on their own.
 
 #include <filesystem>
 

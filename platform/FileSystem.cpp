@@ -90,18 +90,22 @@ bool createFolders(const std::filesystem::path& folder) {
 }
 
 bool appendLine(const std::filesystem::path& path, std::string_view line, mode_t mode) {
-    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    // A link planted where the file belongs is refused, never written through: what is
+    // appended to is the file in our own folder or nothing.
+    constexpr int flags = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags);
     if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
         if (fd >= 0)
             ::fchmod(fd, mode); // not narrowed by the umask
         else if (errno == EEXIST)
-            fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+            fd = ::open(path.c_str(), flags);
     }
     if (fd < 0) return false;
     bool ok = true;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    // Only a regular file of ours is appended to (a pipe put there would block the writer).
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
         ok = false;
     } else if (st.st_size > 0) {
         char last = 0;

@@ -50,8 +50,9 @@ int removeStaleTemporaryFiles(const std::filesystem::path& folder,
 
 // Appends `line` (which should end in a line feed) to the file at `path`, creating it with
 // `mode` when it does not exist. When the file does not end in a line feed (a write cut off
-// by a crash), one is written first, so the torn line never runs into the new one. Returns
-// false when any step fails.
+// by a crash), one is written first, so the torn line never runs into the new one. Nothing
+// is written when `path` is a link (it is never followed) or not a regular file of this user.
+// Returns false when any step fails.
 bool appendLine(const std::filesystem::path& path, std::string_view line, mode_t mode = 0600);
 
 } // namespace vellicor

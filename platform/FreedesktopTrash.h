@@ -1,15 +1,19 @@
 #pragma once
 
 // The trash as freedesktop.org desktops share it (the same folders every file manager uses).
-// Moving goes through Qt's QFile::moveToTrash, which picks the home trash or the volume's own
-// trash folder and writes the ".trashinfo" record that file managers restore from. Emptying
-// removes the contents of "files" and "info" (and the "directorysizes" cache) of every trash
-// folder of this user:
+// Moving walks from the given root to the entry on open folder descriptors and renames the
+// entry relative to its opened parent into "files" of the home trash, or, when the entry lies
+// on another mounted file system, of that volume's trash folder; beside it goes the
+// ".trashinfo" record that file managers restore from, its Path percent-encoded byte by byte.
+// A trash folder (or its "files" and "info") that is a link or not this user's own is
+// refused. Emptying removes the contents of "files" and "info" (and the "directorysizes"
+// cache) of every trash folder of this user:
 //   - the home trash, $XDG_DATA_HOME/Trash (else ~/.local/share/Trash);
 //   - on every mounted file system, $top/.Trash/$uid when $top/.Trash is a real folder with
 //     the sticky bit, and $top/.Trash-$uid, when each is a real folder owned by this user.
 // Deleting works on open folder descriptors: a link is removed as a link, never followed, and
-// a folder on another file system (a mount inside the trash) is left alone.
+// a folder where a file system is mounted (another one, or a folder of the same one bound
+// there) is left alone and named in the message.
 
 #include "platform/Trash.h"
 
@@ -28,7 +32,7 @@ public:
     static std::filesystem::path defaultHomeTrash();
 
     bool isMountPoint(const std::filesystem::path& path) const override;
-    bool moveToTrash(const std::filesystem::path& path) override;
+    bool moveToTrash(const std::filesystem::path& root, const std::filesystem::path& path) override;
     std::optional<std::string> empty() override;
 
     // The trash folders that exist now: the home trash first, then the volumes' in mount order.

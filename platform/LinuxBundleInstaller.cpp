@@ -90,7 +90,8 @@ void LinuxBundleInstaller::quitProgramsIn(const fs::path& folder, std::chrono::m
 }
 
 std::optional<std::string> LinuxBundleInstaller::moveToTrash(const fs::path& path) {
-    if (trash_.moveToTrash(path)) return std::nullopt;
+    // The old copy is the entry of the applications folder, not what a link there points to.
+    if (trash_.moveToTrash(path.parent_path(), path)) return std::nullopt;
     return path.string() + " could not be moved to the Trash.";
 }
 

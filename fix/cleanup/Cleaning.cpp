@@ -65,8 +65,9 @@ CleanupScanner::CleanOutcome CleanupScanner::performClean(const std::vector<Clea
         }
         bool all = !item.kind.folders.empty();
         for (const auto& folder : item.kind.folders) {
-            // Every folder is tried, even after one failed.
-            if (!safeToTrash(folder, home, trash) || !trash.moveToTrash(folder)) all = false;
+            // Every folder is tried, even after one failed. The trash walks from the home
+            // folder to it again as it moves it, so what was checked here is what moves.
+            if (!safeToTrash(folder, home, trash) || !trash.moveToTrash(home, folder)) all = false;
         }
         if (all) {
             outcome.moved += item.size;

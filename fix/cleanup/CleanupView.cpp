@@ -21,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -484,7 +485,7 @@ void CleanupView::refreshRoots() {
     for (auto* row : rootRows_)
         delete row;
     rootRows_.clear();
-    const std::filesystem::path home = QDir::homePath().toStdString();
+    const std::filesystem::path home = QFile::encodeName(QDir::homePath()).toStdString();
     for (const auto& path : scanner_.projectRoots()) {
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);
@@ -562,7 +563,8 @@ void CleanupView::addFolders() {
     if (!chosen) return;
     std::vector<std::string> roots = scanner_.projectRoots();
     for (const QString& folder : *chosen) {
-        const std::string path = folder.toStdString();
+        // The file name's bytes as Qt had them from the disk, not the text's UTF-8.
+        const std::string path = QFile::encodeName(folder).toStdString();
         if (std::find(roots.begin(), roots.end(), path) != roots.end()) continue;
         roots.push_back(path);
         scanner_.setProjectRoots(roots);

@@ -20,7 +20,7 @@ public:
     bool isMountPoint(const std::filesystem::path& path) const override {
         return mountPoints.contains(path);
     }
-    bool moveToTrash(const std::filesystem::path& path) override {
+    bool moveToTrash(const std::filesystem::path&, const std::filesystem::path& path) override {
         if (refuse.contains(path)) return false;
         moved.push_back(path);
         return true;

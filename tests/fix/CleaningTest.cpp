@@ -1,7 +1,13 @@
 #include "fakes/FakeTrash.h"
 #include "fix/CleanupFixture.h"
+#include "model/ReadFile.h"
+#include "platform/FreedesktopTrash.h"
 
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace vellicor;
 using namespace vellicor::test;
@@ -112,6 +118,85 @@ TEST(CleanTrash, EveryFolderOfAnItemIsTriedAndOneFailureFailsTheItem) {
     EXPECT_EQ(outcome.done, (std::set<std::string>{"npm"}));
     EXPECT_EQ(outcome.moved, 10u);
     EXPECT_EQ(outcome.failed, (std::vector<std::string>{"devicesupport title"}));
+}
+
+TEST(CleanTrash, AProjectSwappedForALinkDuringTheCleanNeverBringsAFolderFromOutsideIn) {
+    TempHome home;
+    const fs::path projects = home.folder("Projects");
+    home.folder("Projects/p/node_modules");
+    fs::create_directories(home.outside() / "p/node_modules");
+    home.link("Projects/swap", home.outside() / "p");
+    // The real project and the link to the outside trade places as fast as they can.
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const std::string a = (projects / "p").string(), b = (projects / "swap").string();
+        while (!stop)
+            ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+    });
+    FreedesktopTrash trash(home.home() / ".local/share/Trash", "/dev/null");
+    FakeToolLauncher tools;
+    int moved = 0, fromOutside = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        auto outcome = CleanupScanner::performClean(
+            {trashItem("p", {(projects / "p/node_modules").string()})}, home.home(), tools, trash);
+        if (outcome.done.contains("p")) ++moved;
+        if (!fs::exists(home.outside() / "p/node_modules")) {
+            ++fromOutside;
+            fs::create_directories(home.outside() / "p/node_modules");
+        }
+        // A new build folder in the real project, under whichever name it has now.
+        for (const char* name : {"p", "swap"}) {
+            const int fd = ::open((projects / name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            if (fd >= 0) {
+                ::mkdirat(fd, "node_modules", 0700);
+                ::close(fd);
+            }
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(fromOutside, 0);
+    EXPECT_GT(moved, 0) << "the real project was never there to move";
+}
+
+TEST(CleanTrash, ABuildFolderNamedWithBytesThatAreNotUtf8IsTheOneThatMoves) {
+    TempHome home;
+    home.file("Projects/bad\xff/node_modules/dep/index.js");
+    // The name "bad\xff" turns into once decoded as text.
+    const auto lookalike = home.file("Projects/bad\xEF\xBF\xBD/node_modules/dep/index.js");
+    const auto found = CleanupScanner::walkProjects({home.home() / "Projects"});
+    ASSERT_EQ(found.size(), 2u);
+    const auto mine = std::find_if(found.begin(), found.end(),
+                                   [](const auto& f) { return f.project.filename() == "bad\xff"; });
+    ASSERT_NE(mine, found.end());
+    FreedesktopTrash trash(home.home() / ".local/share/Trash", "/dev/null");
+    FakeToolLauncher tools;
+    auto outcome = CleanupScanner::performClean({trashItem("x", {mine->folder.string()})},
+                                                home.home(), tools, trash);
+    EXPECT_EQ(outcome.done, (std::set<std::string>{"x"}));
+    EXPECT_FALSE(fs::exists(home.home() / "Projects/bad\xff/node_modules"));
+    EXPECT_TRUE(fs::exists(lookalike));
+    const auto info = readFile(home.home() / ".local/share/Trash/info/node_modules.trashinfo");
+    ASSERT_TRUE(info);
+    EXPECT_NE(info->find("Path=" + (home.home() / "Projects").string() + "/bad%FF/node_modules\n"),
+              std::string::npos)
+        << *info;
+}
+
+TEST(CleanTrash, ATrashThatIsALinkTakesNothingAndTheItemCouldNotBeCleaned) {
+    TempHome home;
+    fs::create_directories(home.outside() / "Trash/files");
+    fs::create_directories(home.outside() / "Trash/info");
+    home.link(".local/share/Trash", home.outside() / "Trash");
+    const auto cache = home.folder(".cache/pip");
+    FreedesktopTrash trash(home.home() / ".local/share/Trash", "/dev/null");
+    FakeToolLauncher tools;
+    auto outcome = CleanupScanner::performClean({trashItem("pip", {cache.string()})}, home.home(),
+                                                tools, trash);
+    EXPECT_EQ(outcome.failed, std::vector<std::string>{"pip title"});
+    EXPECT_TRUE(fs::exists(cache));
+    EXPECT_TRUE(fs::is_empty(home.outside() / "Trash/files"));
+    EXPECT_EQ(CleanupScanner::cleanMessage(outcome), "Couldn't clean: pip title.");
 }
 
 TEST(CleanCommands, CountOnlyCommandsThatEndWell) {

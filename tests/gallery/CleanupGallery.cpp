@@ -69,7 +69,10 @@ GALLERY_SECTION(cleanup) {
         gallery.shoot("cleanup-after-clean", pageSize, [&] { return rig.page(); });
 
         // A failed emptying of the Trash, as the page shows it under the banner.
-        rig.trash.emptyError = "Couldn't empty the Trash: Permission denied.";
+        rig.trash.emptyError =
+            "Couldn't empty the Trash. Not removed: /home/dana/.local/share/Trash/files/"
+            "scratch-disk (a mounted file system), /home/dana/.local/share/Trash/files/"
+            "node_modules.4/.bin (Permission denied) and 2 more.";
         gallery.shoot("cleanup-empty-failed", pageSize, [&] {
             auto* view = rig.page();
             view->confirmEmptyTrash();

@@ -59,6 +59,21 @@ TEST_F(SharedFolderTest, UsesAbsoluteXdgDataHomeAndCreatesPrivateFolders) {
     EXPECT_TRUE(fs::is_directory(folder / "AppHistory"));
 }
 
+TEST_F(SharedFolderTest, NarrowsOurFoldersThatWereMadeLooser) {
+    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    fs::create_directories(root / "data/Vellicor/AppHistory");
+    fs::create_directories(root / "data/Vellicor/History");
+    for (const char* folder : {"Vellicor", "Vellicor/AppHistory", "Vellicor/History"})
+        ::chmod((root / "data" / folder).c_str(), 0755);
+    ::chmod((root / "data").c_str(), 0755); // not ours to narrow: the user's data folder
+    historyFolderURL();
+    appHistoryFolderURL();
+    EXPECT_EQ(modeOf(root / "data/Vellicor"), 0700u);
+    EXPECT_EQ(modeOf(root / "data/Vellicor/History"), 0700u);
+    EXPECT_EQ(modeOf(root / "data/Vellicor/AppHistory"), 0700u);
+    EXPECT_EQ(modeOf(root / "data"), 0755u);
+}
+
 TEST_F(SharedFolderTest, RelativeXdgDataHomeFallsBackToHome) {
     ::setenv("HOME", (root / "home").c_str(), 1);
     ::setenv("XDG_DATA_HOME", "relative/data", 1);

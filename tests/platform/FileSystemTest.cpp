@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +61,34 @@ TEST(FileSystem, AppendLineCreatesPrivateFileAndRestoresAMissingFinalLineFeed) {
         }
     }
     EXPECT_FALSE(appendLine(dir / "missing" / "x.jsonl", "new\n"));
+    fs::remove_all(dir);
+}
+
+TEST(FileSystem, AppendLineNeverWritesThroughALinkOrIntoAnythingButAFile) {
+    fs::path dir =
+        fs::temp_directory_path() / ("vellicor-append-link-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "elsewhere");
+    ASSERT_TRUE(writeFileAtomically(dir / "elsewhere/target", "precious\n"));
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+    } cases[] = {
+        {"a link to a file of someone else's",
+         [&](const fs::path& day) { fs::create_symlink(dir / "elsewhere/target", day); }},
+        {"a link to where a file would be made",
+         [&](const fs::path& day) { fs::create_symlink(dir / "elsewhere/new", day); }},
+        {"a pipe", [](const fs::path& day) { ::mkfifo(day.c_str(), 0600); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path day = dir / "2026-03-12.jsonl";
+        fs::remove(day);
+        c.plant(day);
+        EXPECT_FALSE(appendLine(day, "{\"t\":1}\n"));
+        EXPECT_EQ(readFile(dir / "elsewhere/target"), "precious\n");
+        EXPECT_FALSE(fs::exists(dir / "elsewhere/new"));
+    }
     fs::remove_all(dir);
 }
 
