@@ -95,20 +95,33 @@ std::optional<std::size_t> nearestPointIndex(const std::vector<MetricPoint>& poi
     return best;
 }
 
-std::vector<double> chartAxisValues(double top, int count) {
-    std::vector<double> values{0};
-    if (!std::isfinite(top) || top <= 0 || count < 1) return values;
+std::vector<double> chartAxisValues(double top, int count,
+                                    const std::function<QString(double)>& format) {
+    if (!std::isfinite(top) || top <= 0 || count < 1) return {0};
+    // Steps run 1, 2, 5, 10, 20, 50… times a power of ten; the first tried is the one nearest
+    // to a `count`th of the top.
     const double raw = top / count;
     const double power = std::pow(10, std::floor(std::log10(raw)));
     const double error = raw / power;
-    const double factor = error >= std::sqrt(50.0)   ? 10
-                          : error >= std::sqrt(10.0) ? 5
-                          : error >= std::sqrt(2.0)  ? 2
-                                                     : 1;
-    const double step = factor * power;
-    for (int i = 1; i * step <= top * (1 + 1e-9); ++i)
-        values.push_back(i * step);
-    return values;
+    int rung = error >= std::sqrt(50.0)   ? 3
+               : error >= std::sqrt(10.0) ? 2
+               : error >= std::sqrt(2.0)  ? 1
+                                          : 0;
+    static constexpr double factors[] = {1, 2, 5};
+    for (int tries = 0; tries < 30; ++tries, ++rung) {
+        const double step = factors[rung % 3] * power * std::pow(10, rung / 3);
+        std::vector<double> values{0};
+        for (int i = 1; i * step <= top * (1 + 1e-9); ++i)
+            values.push_back(i * step);
+        if (values.size() == 1) values.push_back(step);
+        if (!format) return values;
+        std::vector<QString> labels;
+        for (double v : values)
+            labels.push_back(format(v));
+        std::sort(labels.begin(), labels.end());
+        if (std::adjacent_find(labels.begin(), labels.end()) == labels.end()) return values;
+    }
+    return {0};
 }
 
 TimeTicks chartTimeTicks(Time first, Time last) {
@@ -185,15 +198,38 @@ std::optional<std::size_t> LiveChart::selectedIndex() const {
     return nearestPointIndex(points_, *selected_);
 }
 
+namespace {
+
+double givenTop(const std::optional<double>& maxY, const std::vector<MetricPoint>& points,
+                const std::vector<ChartSeries>& series) {
+    if (maxY) return std::isfinite(*maxY) && *maxY > 0 ? *maxY : 1;
+    return chartDefaultMaxY(points, series);
+}
+
+bool hasAnyValue(const std::vector<MetricPoint>& points, const std::vector<ChartSeries>& series) {
+    for (const ChartSeries& s : series)
+        for (const MetricPoint& p : points)
+            if (auto v = s.value(p); v && std::isfinite(*v)) return true;
+    return false;
+}
+
+} // namespace
+
+std::vector<double> LiveChart::axisValues() const {
+    if (!maxY_ && !hasAnyValue(points_, series_)) return {};
+    return chartAxisValues(givenTop(maxY_, points_, series_), 3, format_);
+}
+
 double LiveChart::top() const {
-    if (maxY_) return std::isfinite(*maxY_) && *maxY_ > 0 ? *maxY_ : 1;
-    return chartDefaultMaxY(points_, series_);
+    const double given = givenTop(maxY_, points_, series_);
+    const std::vector<double> values = axisValues();
+    return values.empty() ? given : std::max(given, values.back());
 }
 
 QRectF LiveChart::plotRect() const {
     const QFont font = axisFont();
     double labelWidth = 0;
-    for (double v : chartAxisValues(top()))
+    for (double v : axisValues())
         labelWidth = std::max(labelWidth, textWidth(font, format_(v)));
     // Value labels sit centred on their grid lines; half a label's height is kept above the
     // top line and below the bottom one so none is cut.
@@ -311,7 +347,7 @@ void LiveChart::paintEvent(QPaintEvent*) {
     const QFont axis = axisFont();
     QFontMetricsF am(axis);
     painter.setFont(axis);
-    for (double v : chartAxisValues(sc.top)) {
+    for (double v : axisValues()) {
         const double y = sc.y(v);
         painter.setPen(QPen(Palette::gridLine(pal), 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));

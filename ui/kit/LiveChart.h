@@ -36,8 +36,12 @@ double chartDefaultMaxY(const std::vector<MetricPoint>& points,
 // an empty list.
 std::optional<std::size_t> nearestPointIndex(const std::vector<MetricPoint>& points, Time date);
 
-// About `count` round values from 0 to `top` for the value axis (0 included).
-std::vector<double> chartAxisValues(double top, int count = 3);
+// About `count` round values from 0 to `top` for the value axis (0 included). With a
+// `format`, the step grows until no two values read alike in it (a few hundred bytes all read
+// "0K"), and when even one step is more than `top` the values are 0 and that step, above
+// `top`. Only 0 when no step reads apart from it.
+std::vector<double> chartAxisValues(double top, int count = 3,
+                                    const std::function<QString(double)>& format = {});
 
 // Round times for the time axis between `first` and `last`, and the step between them.
 struct TimeTicks {
@@ -61,8 +65,12 @@ public:
     void setPoints(std::vector<MetricPoint> points);
     const std::vector<MetricPoint>& points() const { return points_; }
 
-    // The top of the value axis in use: `maxY`, else the default top.
+    // The top of the value axis in use: `maxY`, else the default top; raised to the highest
+    // value label when the labels need a step that reaches above it.
     double top() const;
+    // The values of the axis's grid lines and labels; none while the chart has no top of its
+    // own and no value to show, when any scale would be made up.
+    std::vector<double> axisValues() const;
 
     std::optional<Time> selected() const { return selected_; }
     void setSelected(std::optional<Time> date);

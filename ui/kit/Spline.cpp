@@ -1,20 +1,48 @@
 #include "ui/kit/Spline.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace vellicor {
+
+namespace {
+
+// How much of a tangent's rise may be kept at a point so that its handles stay within the
+// rise of the stretches on either side: a handle that reached above or below its stretch's
+// ends would draw a bulge past the data (a dip under zero beside a spike, a peak over the top
+// line). At a peak or a trough nothing is kept and the curve turns there, flat. The ends have
+// a stretch on one side only.
+double keptRise(std::optional<double> before, double at, std::optional<double> after, double rise) {
+    if (rise == 0) return 0;
+    double kept = 1;
+    if (after) kept = std::min(kept, (*after - at) / rise);
+    if (before) kept = std::min(kept, (at - *before) / rise);
+    return std::max(0.0, kept);
+}
+
+} // namespace
 
 std::vector<CubicSegment> cardinalSpline(const std::vector<QPointF>& points, double tension) {
     std::vector<CubicSegment> segments;
     const std::size_t n = points.size();
     if (n < 2) return segments;
     const double k = (1 - tension) / 6;
-    segments.reserve(n - 1);
-    for (std::size_t i = 0; i + 1 < n; ++i) {
+    // One tangent per point, shared by the handles on both sides of it so the curve stays
+    // smooth through the point; its rise cut back where it would carry the curve past its
+    // neighbours.
+    std::vector<QPointF> tangents(n);
+    for (std::size_t i = 0; i < n; ++i) {
         const QPointF& before = points[i == 0 ? 0 : i - 1];
-        const QPointF& from = points[i];
-        const QPointF& to = points[i + 1];
-        const QPointF& after = points[i + 2 < n ? i + 2 : n - 1];
-        segments.push_back({from, from + k * (to - before), to - k * (after - from), to});
+        const QPointF& after = points[i + 1 < n ? i + 1 : n - 1];
+        const QPointF t = k * (after - before);
+        const auto beforeY = i == 0 ? std::nullopt : std::optional(before.y());
+        const auto afterY = i + 1 == n ? std::nullopt : std::optional(after.y());
+        tangents[i] = QPointF(t.x(), t.y() * keptRise(beforeY, points[i].y(), afterY, t.y()));
     }
+    segments.reserve(n - 1);
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        segments.push_back(
+            {points[i], points[i] + tangents[i], points[i + 1] - tangents[i + 1], points[i + 1]});
     return segments;
 }
 

@@ -3,7 +3,9 @@
 // The smooth curve the charts draw through their points: a cardinal spline at tension 0.5.
 // Each stretch from one point to the next is a cubic Bézier whose control points follow the
 // line between the neighbouring points; the ends repeat their own point as the neighbour,
-// so the curve passes through every point and starts and ends without a kink.
+// so the curve passes through every point and starts and ends without a kink. The handles'
+// rise is cut back where it would reach past a neighbour's height, so the curve never leaves
+// the band between the lowest and the highest point (it turns flat at peaks and troughs).
 
 #include <QPainterPath>
 #include <QPointF>

@@ -1,6 +1,7 @@
 // The numbers that decide the kit's pictures: gauge angles, bar widths, chart scales and the
 // spline through given points.
 
+#include "model/Formatters.h"
 #include "ui/kit/BrandMark.h"
 #include "ui/kit/GaugeMark.h"
 #include "ui/kit/HeroBackground.h"
@@ -12,6 +13,7 @@
 #include "ui/kit/Spline.h"
 #include "ui/kit/UsageBar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -142,7 +144,7 @@ TEST(SparklineScale, TopFromTheValuesOrTheFixedTop) {
 }
 
 TEST(CardinalSpline, PassesThroughEveryPointWithControlsAlongTheNeighbours) {
-    const std::vector<QPointF> points{{0, 0}, {10, 20}, {20, 10}, {30, 30}};
+    const std::vector<QPointF> points{{0, 0}, {10, 10}, {20, 30}, {30, 40}};
     const auto segments = cardinalSpline(points);
     ASSERT_EQ(segments.size(), 3u);
     for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -150,11 +152,11 @@ TEST(CardinalSpline, PassesThroughEveryPointWithControlsAlongTheNeighbours) {
         expectPoint(segments[i].to, points[i + 1]);
     }
     // Tension 0.5: controls a twelfth of the way along the line between the neighbours.
-    expectPoint(segments[1].control1, QPointF(10, 20) + (QPointF(20, 10) - QPointF(0, 0)) / 12);
-    expectPoint(segments[1].control2, QPointF(20, 10) - (QPointF(30, 30) - QPointF(10, 20)) / 12);
+    expectPoint(segments[1].control1, QPointF(10, 10) + (QPointF(20, 30) - QPointF(0, 0)) / 12);
+    expectPoint(segments[1].control2, QPointF(20, 30) - (QPointF(30, 40) - QPointF(10, 10)) / 12);
     // The ends use their own point as the missing neighbour.
-    expectPoint(segments[0].control1, QPointF(0, 0) + (QPointF(10, 20) - QPointF(0, 0)) / 12);
-    expectPoint(segments[2].control2, QPointF(30, 30) - (QPointF(30, 30) - QPointF(20, 10)) / 12);
+    expectPoint(segments[0].control1, QPointF(0, 0) + (QPointF(10, 10) - QPointF(0, 0)) / 12);
+    expectPoint(segments[2].control2, QPointF(30, 40) - (QPointF(30, 40) - QPointF(20, 30)) / 12);
 
     // The drawn path goes through the points.
     const QPainterPath path = splinePath(points);
@@ -165,6 +167,42 @@ TEST(CardinalSpline, PassesThroughEveryPointWithControlsAlongTheNeighbours) {
         EXPECT_TRUE(found);
     }
     EXPECT_TRUE(cardinalSpline({{1, 1}}).empty());
+}
+
+TEST(CardinalSpline, NeverLeavesTheBandOfItsPoints) {
+    // y grows downwards on screen, so the band is [lowest y, highest y] of the points either way.
+    const std::vector<std::vector<double>> cases{
+        {0, 0, 0, 100, 0, 0, 0},     // a lone spike between idle samples: no dip under zero
+        {100, 100, 99, 100, 100},    // a plateau at the top: no bulge over it
+        {0, 0, 80, 100, 100.5, 100}, // a climb that nearly levels off
+        {0, 50, 0, 50, 0, 50},       // a zigzag
+        {30, 30},                    // two points
+        {10, 90, 10},                // peak from the first stretch
+    };
+    for (const auto& values : cases) {
+        std::vector<QPointF> points;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            points.emplace_back(10.0 * double(i) + (i % 2 ? 3 : 0), values[i]); // uneven steps
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        const QPainterPath path = splinePath(points);
+        for (int k = 0; k <= 1000; ++k) {
+            const double y = path.pointAtPercent(k / 1000.0).y();
+            EXPECT_GE(y, *low - 1e-9) << "case starting " << values[0] << " at " << k;
+            EXPECT_LE(y, *high + 1e-9) << "case starting " << values[0] << " at " << k;
+        }
+        // Each stretch's handles lie within the rise of its own two ends.
+        for (const CubicSegment& s : cardinalSpline(points))
+            for (const QPointF& c : {s.control1, s.control2}) {
+                EXPECT_GE(c.y(), std::min(s.from.y(), s.to.y()) - 1e-9);
+                EXPECT_LE(c.y(), std::max(s.from.y(), s.to.y()) + 1e-9);
+            }
+    }
+    // A peak is passed flat and the curve stays smooth through it: both handles level with it.
+    const auto peak = cardinalSpline({{0, 0}, {10, 100}, {20, 0}});
+    EXPECT_DOUBLE_EQ(peak[0].control2.y(), 100);
+    EXPECT_DOUBLE_EQ(peak[1].control1.y(), 100);
+    EXPECT_LT(peak[0].control2.x(), 10);
+    EXPECT_GT(peak[1].control1.x(), 10);
 }
 
 TEST(LiveChartScale, DefaultTopAndPercentFormat) {
@@ -195,6 +233,65 @@ TEST(LiveChartScale, DefaultTopAndPercentFormat) {
     EXPECT_EQ(chartAxisValues(1), (std::vector<double>{0, 0.5, 1}));
     EXPECT_EQ(chartAxisValues(2'300'000), (std::vector<double>{0, 1e6, 2e6}));
     EXPECT_EQ(chartAxisValues(0), (std::vector<double>{0}));
+}
+
+TEST(LiveChartScale, ValueLabelsReadApart) {
+    const LiveChart::Format bytes = [](double v) {
+        return QString::fromStdString(formatBytesCompact(v));
+    };
+    const LiveChart::Format degrees = [](double v) {
+        return QString::fromStdString(formatFixed(v, 0) + "\u00b0");
+    };
+    auto labels = [](const std::vector<double>& values, const LiveChart::Format& format) {
+        QStringList texts;
+        for (double v : values)
+            texts << format(v);
+        return texts.join(' ');
+    };
+    struct Case {
+        double top;
+        LiveChart::Format format;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {690, bytes, "0K 1K"},        // a quiet network: one step above the top, not "0K" thrice
+        {1725, bytes, "0K 1K"},       // steps of 500 would read 0K 0K 1K 1K
+        {1, bytes, "0K 1K"},          // nothing at all yet
+        {3450, bytes, "0K 1K 2K 3K"}, // round steps that read apart are kept
+        {2'300'000, bytes, "0K 977K 1.9M"}, // steps of a million bytes
+        {1, degrees, "0\u00b0 1\u00b0"},
+        {103.5, degrees, "0\u00b0 50\u00b0 100\u00b0"},
+        {1, chartPercentFormat, "0% 50% 100%"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(labels(chartAxisValues(c.top, 3, c.format), c.format), QString::fromUtf8(c.shown))
+            << c.top;
+    // A format that reads every value alike leaves only the zero line labelled.
+    EXPECT_EQ(chartAxisValues(1e6, 3, [](double) { return QStringLiteral("x"); }),
+              (std::vector<double>{0}));
+
+    // The chart's top reaches its highest label, so every label lies on the plot.
+    auto at = [](int i) { return Time(std::chrono::seconds(1'700'000'000 + 2 * i)); };
+    std::vector<MetricPoint> points(3);
+    for (int i = 0; i < 3; ++i) {
+        points[i].date = at(i);
+        points[i].netIn = 300 + 100 * i;
+    }
+    const ChartSeries in{QStringLiteral("In"), Qt::green,
+                         [](const MetricPoint& p) { return std::optional(p.netIn); }};
+    LiveChart chart(points, {in}, std::nullopt, 150, true, bytes);
+    chart.resize(400, 150);
+    EXPECT_EQ(chart.axisValues(), (std::vector<double>{0, 1000}));
+    EXPECT_DOUBLE_EQ(chart.top(), 1000);
+    EXPECT_NEAR(chart.yFor(1000), chart.plotRect().top(), 1e-9);
+
+    // With no value and no top of its own there is no scale to tell: no labels at all. A
+    // chart with its own top keeps it.
+    const ChartSeries temp{QStringLiteral("CPU"), Qt::red,
+                           [](const MetricPoint& p) { return p.cpuTemp; }};
+    EXPECT_TRUE(LiveChart(points, {temp}, std::nullopt, 150, true, degrees).axisValues().empty());
+    EXPECT_EQ(LiveChart(points, {temp}, 1.0, 150, true).axisValues(),
+              (std::vector<double>{0, 0.5, 1}));
 }
 
 TEST(LiveChartSelection, NearestPointWithTheEarlierOneWinningATie) {

@@ -244,6 +244,38 @@ TEST(LiveChartDrawing, LineRunsThroughEachPoint) {
     }
 }
 
+TEST(LiveChartDrawing, SmoothLineStaysBetweenTheZeroAndTheTopLines) {
+    // Idle samples around a spike, then a plateau at the very top: a plain cardinal spline
+    // dips under zero beside the spike and bulges over the top line at the plateau's edges.
+    std::vector<double> values(40, 0.0);
+    values[8] = 0.9;
+    for (int i = 20; i <= 30; ++i)
+        values[i] = i == 25 ? 0.97 : 1.0;
+    const auto points = cpuPoints(values);
+    const QColor red(255, 0, 0);
+    LiveChart chart(
+        points,
+        {{QStringLiteral("CPU"), red, [](const MetricPoint& p) { return std::optional(p.cpu); }}},
+        1.0, 120, false);
+    for (Appearance a : appearances) {
+        const QImage image = render(chart, {400, 120}, 2, a);
+        const QRectF plot = chart.plotRect();
+        // Half the line's width (1.7) and a pixel of smoothing either side of the lines.
+        const double reach = 0.85 + 1;
+        int outside = 0, inside = 0;
+        for (double y = 0.25; y < chart.height(); y += 0.5)
+            for (double x = plot.left() + 2; x < plot.right() - 2; x += 0.5) {
+                if (!near(pixel(image, {x, y}), red, 90)) continue;
+                if (y < plot.top() - reach || y > plot.bottom() + reach)
+                    ++outside;
+                else
+                    ++inside;
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(inside, 100); // the line is there to be seen
+    }
+}
+
 TEST(LiveChartDrawing, SelectionLabelStandsAboveTheRuleAndLeavesThePlotClear) {
     std::vector<double> values(30, 0.3);
     for (int i = 13; i <= 17; ++i)

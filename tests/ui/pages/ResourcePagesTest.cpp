@@ -390,6 +390,26 @@ TEST(SensorsView, TheEmptySample) {
     EXPECT_TRUE(page.sections().empty());
 }
 
+TEST(SensorsView, TheChartShowsOnlyWithATemperatureToDraw) {
+    PageRig rig;
+    std::vector<MetricPoint> points(4);
+    for (int i = 0; i < 4; ++i)
+        points[i].date = Time(std::chrono::seconds(1'700'000'000 + 2 * i));
+    rig.monitor().setPoints(points);
+    SensorsView page(rig.env());
+    render(page, pageSize, 1, Appearance::light);
+    // No sensor at all: no plot with a made-up scale, only the empty figures and line.
+    EXPECT_FALSE(page.chart()->isVisible());
+    EXPECT_TRUE(page.noSensorsView()->isVisible());
+
+    points[2].cpuTemp = 48;
+    points[3].cpuTemp = 52;
+    rig.monitor().setPoints(points);
+    render(page, pageSize, 1, Appearance::light);
+    EXPECT_TRUE(page.chart()->isVisible());
+    EXPECT_EQ(page.chart()->axisValues(), (std::vector<double>{0, 20, 40}));
+}
+
 TEST(SensorsView, FansAndGroupedSensorsFollowEachSample) {
     PageRig rig;
     Snapshot s = Snapshot::empty();

@@ -150,6 +150,7 @@ SensorsView::SensorsView(const PageEnvironment& env, QWidget* parent) : Resource
                            std::nullopt, 150, true,
                            [](double v) { return qtext(formatFixed(v, 0) + "\u00b0"); });
     temperatures->addContent(chart_);
+    chart_->hide(); // until a point has a temperature to draw
     column()->addWidget(temperatures);
 
     makeFansPanel();
@@ -219,7 +220,13 @@ void SensorsView::refresh() {
 }
 
 void SensorsView::refreshPoints() {
-    chart_->setPoints(env_.monitor.points());
+    // A machine with no CPU temperature has nothing to chart: an empty plot with a made-up
+    // scale would tell nothing, so the page's empty figures and its "no sensors" line stand
+    // alone.
+    const std::vector<MetricPoint>& points = env_.monitor.points();
+    chart_->setPoints(points);
+    showIf(chart_, std::any_of(points.begin(), points.end(),
+                               [](const MetricPoint& p) { return p.cpuTemp.has_value(); }));
 }
 
 } // namespace vellicor

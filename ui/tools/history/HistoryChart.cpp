@@ -79,9 +79,9 @@ void historyChartMarks(QPainter& painter, const std::vector<QPointF>& points, do
     painter.restore();
 }
 
-std::vector<double> automaticMarks(double largest) {
-    if (!std::isfinite(largest) || largest <= 0) return {0, 1};
-    std::vector<double> marks = chartAxisValues(largest, 3);
+std::vector<double> automaticMarks(double largest, const std::function<QString(double)>& format) {
+    if (!std::isfinite(largest) || largest <= 0) return chartAxisValues(1, 1, format);
+    std::vector<double> marks = chartAxisValues(largest, 3, format);
     const double step = marks.size() >= 2 ? marks[1] - marks[0] : largest;
     if (marks.back() < largest * (1 - 1e-9)) marks.push_back(marks.back() + step);
     return marks;
@@ -139,7 +139,7 @@ std::vector<double> HistoryChart::marks() const {
     double largest = 0;
     for (const HistoryChartPoint& p : points_)
         if (std::isfinite(p.value)) largest = std::max(largest, p.value);
-    return automaticMarks(largest);
+    return automaticMarks(largest, style_.format);
 }
 
 QRectF HistoryChart::plotRect() const {

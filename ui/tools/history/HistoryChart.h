@@ -34,8 +34,10 @@ void historyChartMarks(QPainter& painter, const std::vector<QPointF>& points, do
                        const QColor& ruleColor = QColor());
 
 // A value-axis top and its marks for values up to `largest`: about three round steps whose
-// last reaches `largest` (1 with marks 0 and 1 when nothing is above 0).
-std::vector<double> automaticMarks(double largest);
+// last reaches `largest` (1 with marks 0 and 1 when nothing is above 0); with a `format`, steps
+// wide enough that no two marks read alike in it.
+std::vector<double> automaticMarks(double largest,
+                                   const std::function<QString(double)>& format = {});
 
 // The marks of the time axis between two moments, with their labels: times of day up to two
 // days, dates beyond.
