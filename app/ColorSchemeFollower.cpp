@@ -77,6 +77,15 @@ void ColorSchemeFollower::follow(QWidget& window) {
 
 bool ColorSchemeFollower::eventFilter(QObject* watched, QEvent* event) {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) emit changed();
+    // A popup (a context menu, a button's menu, a list that drops down) is a window of its
+    // own, and Qt gives a window the application's palette rather than its owner's: on a dark
+    // theme every menu would open light. Each time it opens it takes the colours of the window
+    // it opens from (not of the widget itself, whose text colours may be a label's).
+    if (event->type() == QEvent::Show) {
+        auto* popup = qobject_cast<QWidget*>(watched);
+        if (popup && popup->windowType() == Qt::Popup && popup->parentWidget())
+            popup->setPalette(popup->parentWidget()->window()->palette());
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -4,7 +4,8 @@
 // dark themes force their scheme; the system theme follows the desktop's preference, and where
 // the desktop states none, the lightness of the desktop's own palette. Every change (of the
 // theme, of the desktop's preference or of its palette) recolours the windows that follow at
-// once. Main thread only.
+// once. Popups (menus, drop-down lists) open in the colours of the window they open from.
+// Main thread only.
 
 #include "model/AppTheme.h"
 #include "platform/DesktopAppearance.h"

@@ -12,6 +12,13 @@ QColor themedBackgroundColor(AppTheme theme, const QPalette& palette) {
     return Palette::windowBackground(palette);
 }
 
+QColor themedUnderPageColor(AppTheme theme, const QPalette& palette) {
+    if (!backgroundColor(theme)) return Palette::underPageBackground(palette);
+    QPalette themed = palette;
+    themed.setColor(QPalette::Window, themedBackgroundColor(theme, palette));
+    return Palette::underPageBackground(themed);
+}
+
 ThemedBackground::ThemedBackground(ThemeSource& theme, QWidget* parent)
     : QWidget(parent), theme_(theme) {
     // It fills all of itself: Qt need not draw what lies behind before each repaint.

@@ -15,6 +15,10 @@ namespace vellicor {
 class ThemeSource;
 
 QColor themedBackgroundColor(AppTheme theme, const QPalette& palette);
+// The area behind the pages (the window's edges and the rail) in the same theme: its
+// background a little towards the foreground, as the desktop's under-page colour is to its
+// window colour, so a themed window is of one hue with the page standing out of it.
+QColor themedUnderPageColor(AppTheme theme, const QPalette& palette);
 
 class ThemedBackground : public QWidget {
     Q_OBJECT

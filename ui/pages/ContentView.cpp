@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Shapes.h"
+#include "ui/kit/ThemeSource.h"
 #include "ui/kit/ThemedBackground.h"
 #include "ui/pages/SidebarRail.h"
 
@@ -24,7 +25,8 @@ class CornerCap : public QWidget {
 public:
     static constexpr int side = 28; // a continuous corner of 18 reaches 27.5 points along its edges
 
-    CornerCap(bool bottom, QWidget* parent) : QWidget(parent), bottom_(bottom) {
+    CornerCap(ThemeSource& theme, bool bottom, QWidget* parent)
+        : QWidget(parent), theme_(theme), bottom_(bottom) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         resize(side, side);
     }
@@ -38,10 +40,11 @@ protected:
         QPainterPath outside;
         outside.addRect(rect());
         outside = outside.subtracted(continuousRoundedRect(outline, ContentView::paneRadius));
-        painter.fillPath(outside, Palette::underPageBackground(palette()));
+        painter.fillPath(outside, themedUnderPageColor(theme_.theme(), palette()));
     }
 
 private:
+    ThemeSource& theme_;
     bool bottom_;
 };
 
@@ -51,8 +54,8 @@ private:
 class DetailPane : public ThemedBackground {
 public:
     explicit DetailPane(ThemeSource& theme, QWidget* parent)
-        : ThemedBackground(theme, parent), top_(new CornerCap(false, this)),
-          bottom_(new CornerCap(true, this)), animation_(new QVariantAnimation(this)) {
+        : ThemedBackground(theme, parent), top_(new CornerCap(theme, false, this)),
+          bottom_(new CornerCap(theme, true, this)), animation_(new QVariantAnimation(this)) {
         animation_->setDuration(ContentView::transitionMs);
         animation_->setEasingCurve(easeOut());
         animation_->setStartValue(0.0);
@@ -151,6 +154,8 @@ ContentView::ContentView(const PageEnvironment& env, PageMakers makers, QAction*
     row->addWidget(pane_, 1);
 
     pane_->setPage(makers_.page(env_.app.sidebar(), env_), false);
+    // Repaints the pane's corners too: they lie within this.
+    connect(&env_.theme, &ThemeSource::themeChanged, this, qOverload<>(&QWidget::update));
     connect(&env_.app, &AppState::sidebarChanged, this, [this] {
         showPage();
         emit titleChanged(title());
@@ -180,9 +185,11 @@ void ContentView::showPage() {
 }
 
 void ContentView::paintEvent(QPaintEvent*) {
-    // The rail has no background of its own: it shows this, as does the pane's outline.
+    // The rail has no background of its own: it shows this, as does the pane's outline. A
+    // theme with a colour of its own tints it too: a grey rail beside a navy page would look
+    // like a part of another window.
     QPainter painter(this);
-    painter.fillRect(rect(), Palette::underPageBackground(palette()));
+    painter.fillRect(rect(), themedUnderPageColor(env_.theme.theme(), palette()));
 }
 
 void ContentView::showEvent(QShowEvent* event) {

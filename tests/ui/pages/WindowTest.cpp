@@ -10,6 +10,7 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/PageHeader.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/ThemedBackground.h"
 #include "ui/pages/ContentView.h"
 #include "ui/pages/DetailPage.h"
 #include "ui/pages/MainWindow.h"
@@ -18,6 +19,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -94,19 +96,38 @@ TEST(ContentView, MakesThePageAnewOnEveryVisitWithAShortTransition) {
 }
 
 TEST(ContentView, PaneHasRoundedLeadingCornersOnTheThemesBackground) {
-    PageRig rig;
-    rig.theme.setTheme(AppTheme::paper);
-    ContentView view(rig.env(), defaultPageMakers());
-    const QImage image = render(view, {1220, 820}, 1, Appearance::light);
-    const QColor under = Palette::underPageBackground(appearancePalette(Appearance::light));
-    const QColor paper = toColor(*backgroundColor(AppTheme::paper));
-    const int x = view.detailPane()->x();
-    EXPECT_EQ(x, SidebarRail::railWidth);
-    EXPECT_TRUE(near(pixel(image, {x + 1.0, 1}), under)) << "top-leading corner is cut";
-    EXPECT_TRUE(near(pixel(image, {x + 1.0, 818}), under)) << "bottom-leading corner is cut";
-    EXPECT_TRUE(near(pixel(image, {1218, 1}), paper)) << "trailing corners are square";
-    EXPECT_TRUE(near(pixel(image, {x + 8.0, 500}), paper)) << "in the page's margin";
-    EXPECT_TRUE(near(pixel(image, {5, 400}), under)) << "the rail shows the colour behind pages";
+    struct Case {
+        AppTheme theme;
+        Appearance appearance;
+    };
+    for (const Case c :
+         {Case{AppTheme::paper, Appearance::light}, Case{AppTheme::midnight, Appearance::dark},
+          Case{AppTheme::system, Appearance::dark}}) {
+        SCOPED_TRACE(int(c.theme));
+        PageRig rig;
+        rig.theme.setTheme(c.theme);
+        ContentView view(rig.env(), defaultPageMakers());
+        const QImage image = render(view, {1220, 820}, 1, c.appearance);
+        const QPalette palette = appearancePalette(c.appearance);
+        const QColor page = themedBackgroundColor(c.theme, palette);
+        // Behind the pages: the page's own colour a little towards the text, as the
+        // desktop's colour behind pages is to its window colour.
+        const QColor under = themedUnderPageColor(c.theme, palette);
+        if (c.theme == AppTheme::system) EXPECT_EQ(under, Palette::underPageBackground(palette));
+        const int x = view.detailPane()->x();
+        EXPECT_EQ(x, SidebarRail::railWidth);
+        EXPECT_TRUE(near(pixel(image, {x + 1.0, 1}), under)) << "top-leading corner is cut";
+        EXPECT_TRUE(near(pixel(image, {x + 1.0, 818}), under)) << "bottom-leading corner is cut";
+        EXPECT_TRUE(near(pixel(image, {1218, 1}), page)) << "trailing corners are square";
+        EXPECT_TRUE(near(pixel(image, {x + 8.0, 500}), page)) << "in the page's margin";
+        EXPECT_TRUE(near(pixel(image, {5, 400}), under))
+            << "the rail shows the colour behind pages";
+        EXPECT_FALSE(near(under, page, 6)) << "the page stands out of it";
+    }
+    // Midnight's rail is navy like its page, not the desktop's grey.
+    const QColor rail =
+        themedUnderPageColor(AppTheme::midnight, appearancePalette(Appearance::dark));
+    EXPECT_GT(rail.blueF(), rail.redF() + 0.05);
 }
 
 TEST(DetailPage, HeaderFromTheShownPageAndContentThatScrollsWithIt) {
@@ -260,4 +281,33 @@ TEST(MainWindow, TheThemeSetsTheSchemeAndTintAtOnce) {
     QApplication::setPalette(appearancePalette(Appearance::light));
     EXPECT_EQ(appearanceOf(window->palette()), Appearance::light);
     QApplication::setPalette(before);
+}
+
+TEST(MainWindow, MenusOpenInTheColoursOfTheirWindow) {
+    WindowRig rig;
+    rig.desktop.preference = ColorSchemePreference::light;
+    rig.theme.setTheme(AppTheme::midnight);
+    MainWindow* window = rig.open();
+    // A context menu of something in the window, as the Apps table's is.
+    RailRow* row = window->content()->rail()->row(SidebarItem::cpu);
+    auto* menu = new QMenu(row);
+    menu->addAction(QStringLiteral("Quit Something"));
+    auto shownBackground = [&] {
+        menu->popup(window->mapToGlobal(QPoint(300, 200)));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+        const QImage image = menu->grab().toImage();
+        const QColor colour = image.pixelColor(image.width() / 2, image.height() - 2);
+        menu->hide();
+        return colour;
+    };
+
+    const QColor dark = shownBackground();
+    EXPECT_EQ(appearanceOf(menu->palette()), Appearance::dark);
+    EXPECT_EQ(menu->palette().color(QPalette::Window), window->palette().color(QPalette::Window));
+    EXPECT_LT(dark.lightness(), 90) << "a light menu on a dark theme";
+
+    rig.theme.setTheme(AppTheme::paper); // the same menu opened again after a change of theme
+    const QColor light = shownBackground();
+    EXPECT_EQ(appearanceOf(menu->palette()), Appearance::light);
+    EXPECT_GT(light.lightness(), 180);
 }
