@@ -152,7 +152,8 @@ SidebarRail::SidebarRail(Monitor& monitor, AppState& app, QAction* settings, QWi
     auto* scroll = new SectionsArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A window too short for every row scrolls them, and says so with a scroll bar.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
     scroll->setBackgroundRole(QPalette::NoRole);
     scroll->viewport()->setAutoFillBackground(false);

@@ -29,6 +29,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
+#include <tuple>
 #include <unicode/timezone.h>
 
 // Failures name texts as text.
@@ -473,6 +475,54 @@ TEST(OverviewPage, GridColumnsAreAtLeast200PointsWide) {
                                             {624, 3}, {835, 3}, {836, 4}, {1500, 7}};
     for (const auto& [width, columns] : cases)
         EXPECT_EQ(adaptiveColumns(width, 200, 12), columns) << width;
+
+    // Never more columns than the cards need, and rows kept even.
+    const std::tuple<double, std::size_t, int> cards[] = {{1330, 4, 4}, {1330, 5, 5}, {1330, 7, 4},
+                                                          {1100, 6, 3}, {1100, 4, 4}, {836, 7, 4},
+                                                          {624, 4, 2},  {411, 4, 1},  {1330, 0, 6}};
+    for (const auto& [width, count, columns] : cards)
+        EXPECT_EQ(cardColumns(width, 200, 12, count), columns) << width << " " << count;
+}
+
+TEST(OverviewPage, TilesStandTwoByTwoWhereFourWouldCutTheirTitles) {
+    struct Case {
+        int width; // of the page: the pane of a window at its least width, and at 1,600
+        int rows;
+    };
+    for (const Case c : {Case{980 - 222, 2}, Case{1220 - 222, 1}, Case{1600 - 222, 1}}) {
+        PageRig rig;
+        OverviewView page(rig.env(), fixedSources());
+        render(page, {c.width, 900}, 1, Appearance::light);
+        const auto& tiles = page.tiles();
+        std::set<int> rows;
+        for (const ActionTile* tile : tiles) {
+            rows.insert(tile->y());
+            EXPECT_GE(tile->width(), OverviewView::minimumTileWidth) << c.width;
+        }
+        EXPECT_EQ(int(rows.size()), c.rows) << c.width;
+        // The row is filled edge to edge either way.
+        EXPECT_EQ(tiles[0]->x(), tiles[c.rows == 2 ? 2 : 0]->x());
+        const ActionTile* last = tiles[c.rows == 2 ? 1 : 3];
+        EXPECT_EQ(last->mapTo(page.widget(), QPoint(last->width() - 1, 0)).x(),
+                  page.grid()->geometry().right());
+    }
+}
+
+TEST(OverviewPage, FourCardsFillTheRowOfAWideWindow) {
+    PageRig rig;
+    rig.monitor().setSnapshot(figures(0.2, 0.1));
+    OverviewView page(rig.env(), fixedSources());
+    page.resize(1600 - 220, 900); // the pane of a window 1,600 wide
+    page.setAttribute(Qt::WA_DontShowOnScreen);
+    page.show();
+    const auto& cards = page.grid()->cards();
+    ASSERT_EQ(cards.size(), 4u);
+    EXPECT_EQ(page.grid()->columns(), 4);
+    for (const MetricCard* card : cards)
+        EXPECT_EQ(card->y(), 0) << "one row";
+    EXPECT_EQ(cards.front()->x(), 0);
+    EXPECT_EQ(cards.back()->geometry().right() + 1, page.grid()->width()) << "up to the edge";
+    EXPECT_NEAR(cards.back()->x() - cards.front()->x(), 3 * (cards[0]->width() + 12), 2);
 }
 
 TEST(OverviewPage, TilesAndCardsOnlyChangeThePage) {

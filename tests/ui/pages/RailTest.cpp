@@ -11,6 +11,8 @@
 #include "ui/pages/VitalsCard.h"
 
 #include <QEnterEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <map>
@@ -315,4 +317,21 @@ TEST(SidebarRail, ASampleRepaintsOnlyWhatChangedAndNothingMovesWhileFiguresStand
     EXPECT_GT(counter.of(rail.vitalsCard()->sparkline()), 0);
     for (SidebarItem item : allSidebarItems)
         EXPECT_EQ(counter.of(rail.row(item)), 0) << rawValue(item);
+}
+
+TEST(SidebarRail, RowsThatDoNotFitScrollWithAScrollBarAndTheCardStaysWhole) {
+    PageRig rig;
+    SidebarRail rail(rig.monitor(), rig.app);
+    auto* sections = rail.findChild<QScrollArea*>();
+    ASSERT_TRUE(sections);
+    // The rail of a window at its least height (620), and of a tall one.
+    render(rail, {SidebarRail::railWidth, 620}, 1, Appearance::light);
+    EXPECT_GT(sections->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(sections->verticalScrollBar()->isVisible()) << "it scrolls, and shows it";
+    EXPECT_LE(rail.vitalsCard()->geometry().bottom(), 620);
+    EXPECT_GT(rail.vitalsCard()->y(), sections->geometry().bottom()) << "below the rows";
+
+    render(rail, {SidebarRail::railWidth, 1000}, 1, Appearance::light);
+    EXPECT_EQ(sections->verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(sections->verticalScrollBar()->isVisible());
 }

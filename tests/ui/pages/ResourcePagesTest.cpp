@@ -26,6 +26,7 @@
 #include "ui/pages/resources/TopAppsPanel.h"
 
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -372,6 +373,24 @@ TEST(BatteryView, FiguresLabelsAndColoursFollowTheBattery) {
     EXPECT_EQ(caption(page.timeStat()), "REMAINING");
     EXPECT_EQ(value(page.timeStat()), "\u2014");
     EXPECT_EQ(value(page.systemPowerStat()), "\u2014");
+}
+
+TEST(CPUView, APageWithRoomToSpareHasNothingToScroll) {
+    PageRig rig;
+    Snapshot s = Snapshot::empty();
+    s.cpu.cores = std::vector<double>(8, 0.5);
+    rig.monitor().setSnapshot(s);
+    CPUView page(rig.env());
+    // Wide enough for the eight cores in one row, and a little taller than the content.
+    render(page, {1378, 900}, 1, Appearance::light);
+    const int content = page.widget()->heightForWidth(1378);
+    ASSERT_LT(content, 880);
+    render(page, {1378, content + 20}, 1, Appearance::light);
+    EXPECT_EQ(page.verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(page.verticalScrollBar()->isVisible());
+    // Too short for it: it scrolls by what does not fit.
+    render(page, {1378, content - 100}, 1, Appearance::light);
+    EXPECT_NEAR(page.verticalScrollBar()->maximum(), 100, 2);
 }
 
 // ---- Sensors ----

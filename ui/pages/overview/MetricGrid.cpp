@@ -11,6 +11,13 @@ int adaptiveColumns(double width, double minimum, double spacing) {
     return std::max(1, int(std::floor((width + spacing) / (minimum + spacing))));
 }
 
+int cardColumns(double width, double minimum, double spacing, std::size_t count) {
+    const int fit = adaptiveColumns(width, minimum, spacing);
+    if (count == 0) return fit;
+    const std::size_t rows = (count + std::size_t(fit) - 1) / std::size_t(fit);
+    return int((count + rows - 1) / rows);
+}
+
 MetricGrid::MetricGrid(QWidget* parent) : QWidget(parent) {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -42,7 +49,7 @@ void MetricGrid::setCards(const std::vector<MetricCardData>& cardData) {
 }
 
 int MetricGrid::columns() const {
-    return adaptiveColumns(width(), minimumColumn, spacing);
+    return cardColumns(width(), minimumColumn, spacing, cards_.size());
 }
 
 int MetricGrid::cardHeight() const {
@@ -54,7 +61,7 @@ int MetricGrid::cardHeight() const {
 
 int MetricGrid::heightForWidth(int width) const {
     if (cards_.empty()) return 0;
-    const int columns = adaptiveColumns(width, minimumColumn, spacing);
+    const int columns = cardColumns(width, minimumColumn, spacing, cards_.size());
     const int rows = int((cards_.size() + std::size_t(columns) - 1) / std::size_t(columns));
     return rows * cardHeight() + (rows - 1) * spacing;
 }

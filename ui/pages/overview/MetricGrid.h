@@ -1,7 +1,10 @@
 #pragma once
 
 // The overview's grid of metric cards: as many columns as fit at 200 points or more each, 12
-// points apart, sharing the width equally; rows 12 points apart. The cards stay while the
+// points apart, sharing the width equally, but never more columns than cards need: a wide
+// window spreads its cards across the row rather than leaving empty columns beside them, and
+// the rows are kept even (six cards where five fit make two rows of three). Rows 12 points
+// apart. The cards stay while the
 // same metrics are shown and take each sample's figures in place; a card is made or removed
 // only when a reading appears or goes (a GPU, a battery, a temperature).
 
@@ -17,6 +20,8 @@ class MetricCard;
 // The number of columns of at least `minimum` points, `spacing` apart, that fit in `width`;
 // at least one.
 int adaptiveColumns(double width, double minimum, double spacing);
+// The columns for `count` cards: as few as hold them in the fewest rows that `width` allows.
+int cardColumns(double width, double minimum, double spacing, std::size_t count);
 
 class MetricGrid : public QWidget {
     Q_OBJECT

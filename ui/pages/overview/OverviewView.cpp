@@ -15,6 +15,7 @@
 #include "ui/pages/overview/HeroCard.h"
 #include "ui/pages/overview/MetricGrid.h"
 #include "ui/pages/overview/OverviewFigures.h"
+#include "ui/pages/resources/AdaptiveGridLayout.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -53,8 +54,10 @@ OverviewView::OverviewView(const PageEnvironment& env, Sources sources, QWidget*
         {"History", "What used what, and when", "clock.arrow.circlepath", Palette::emerald(),
          SidebarItem::history},
     };
-    auto* tileRow = new QHBoxLayout;
-    tileRow->setSpacing(spacing);
+    // The tiles share a row while each keeps room for its title, else two rows of two.
+    auto* tileGrid = new QWidget(page);
+    auto* tileRow = new AdaptiveGridLayout(minimumTileWidth, spacing, spacing, tileGrid);
+    tileRow->setEvenRows(true);
     for (std::size_t i = 0; i < tiles_.size(); ++i) {
         const Tile& t = tiles[i];
         tiles_[i] = new ActionTile(QString::fromUtf8(t.title), QString::fromUtf8(t.subtitle),
@@ -67,9 +70,9 @@ OverviewView::OverviewView(const PageEnvironment& env, Sources sources, QWidget*
         // The subtitle is also the tile's accessible description: screen readers say it after
         // the title, and the page compares against it before it changes a subtitle.
         tiles_[i]->setAccessibleDescription(QString::fromUtf8(t.subtitle));
-        tileRow->addWidget(tiles_[i], 1);
+        tileRow->addWidget(tiles_[i]);
     }
-    column->addLayout(tileRow);
+    column->addWidget(tileGrid);
 
     grid_ = new MetricGrid(page);
     connect(grid_, &MetricGrid::opened, this,

@@ -57,6 +57,9 @@ public:
 
     static constexpr int margin = 16;
     static constexpr int spacing = 12;
+    // The least width of an action tile, room for its icon and its longest fixed line; where
+    // four of them do not fit, they stand two by two.
+    static constexpr int minimumTileWidth = 220;
     // How many apps the busiest panel lists.
     static constexpr int busiestCount = 6;
 

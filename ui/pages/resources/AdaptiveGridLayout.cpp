@@ -62,8 +62,14 @@ QSize AdaptiveGridLayout::sizeHint() const {
 }
 
 QSize AdaptiveGridLayout::minimumSize() const {
+    // The least height it ever takes: every cell in one row. The height at a given width comes
+    // from heightForWidth; a scroll area takes the minimum as a floor at every width, and the
+    // height of one narrow column (eight cores one under another) would make a page scroll
+    // that has room to spare.
     const QMargins m = contentsMargins();
-    return QSize(minimumColumn_ + m.left() + m.right(), heightForWidth(minimumColumn_));
+    const int oneRow = int(items_.size()) * (minimumColumn_ + columnSpacing_);
+    return QSize(minimumColumn_ + m.left() + m.right(),
+                 arrange(QRect(0, 0, oneRow, 0), false) + m.top() + m.bottom());
 }
 
 void AdaptiveGridLayout::setGeometry(const QRect& rect) {
@@ -80,7 +86,11 @@ int AdaptiveGridLayout::arrange(const QRect& rect, bool apply) const {
     for (QLayoutItem* item : items_)
         if (!item->isEmpty()) shown.push_back(item);
     if (shown.empty()) return 0;
-    const int columns = columnsFor(rect.width());
+    int columns = columnsFor(rect.width());
+    if (evenRows_) {
+        const std::size_t rows = (shown.size() + std::size_t(columns) - 1) / std::size_t(columns);
+        columns = int((shown.size() + rows - 1) / rows);
+    }
     const double columnWidth =
         std::max(0.0, double(rect.width() - (columns - 1) * columnSpacing_) / columns);
     auto heightOf = [&](QLayoutItem* item) {

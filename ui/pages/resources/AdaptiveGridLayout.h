@@ -32,6 +32,9 @@ public:
 
     // How many columns a width holds (at least one).
     int columnsFor(int width) const;
+    // With even rows, no more columns than the items need and rows as full as each other: four
+    // items where three fit make two rows of two rather than three and one.
+    void setEvenRows(bool even) { evenRows_ = even; }
 
 private:
     // Lays the items out in `rect` when `apply`; returns the height they take.
@@ -41,6 +44,7 @@ private:
     int minimumColumn_;
     int columnSpacing_;
     int rowSpacing_;
+    bool evenRows_ = false;
 };
 
 } // namespace vellicor
