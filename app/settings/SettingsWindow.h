@@ -7,7 +7,11 @@
 
 #include "app/settings/SettingsEnvironment.h"
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
+#include <optional>
 
 namespace vellicor {
 
@@ -30,7 +34,12 @@ private:
     SettingsView* view_;
 };
 
-// Brings the settings window forward, making it when there is none.
+// Where a settings window of `size` opens: centred over the main window's frame `over` when
+// one is on screen, else centred on `screen`; moved in to lie on `screen` where it fits.
+QPoint settingsWindowPlace(QSize size, std::optional<QRect> over, QRect screen);
+
+// Brings the settings window forward, making it when there is none; a new one opens over the
+// main window.
 SettingsWindow* openSettingsWindow(const SettingsEnvironment& env, ColorSchemeFollower* scheme);
 
 } // namespace vellicor

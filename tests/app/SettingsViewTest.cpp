@@ -21,14 +21,17 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace vellicor;
 using namespace vellicor::test;
@@ -482,4 +485,44 @@ TEST(SettingsWindow, OneWindowTitledWithItsTabFollowingTheDesktopsScheme) {
     SettingsWindow* again = openSettingsWindow(rig.env(), nullptr);
     EXPECT_EQ(again->windowTitle(), "General"); // made anew
     again->close();
+}
+
+TEST(SettingsWindow, OpensOverTheMainWindowAndOnTheScreen) {
+    const QRect screen(0, 0, 1600, 1000);
+    const QSize size(640, 520);
+    struct Case {
+        std::optional<QRect> main;
+        QPoint place;
+    };
+    const Case cases[] = {
+        {QRect(100, 80, 1220, 820), QPoint(100 + 610 - 320, 80 + 410 - 260)}, // centred over it
+        {std::nullopt, QPoint(800 - 320, 500 - 260)},                         // no main window
+        {QRect(1300, 700, 980, 620), QPoint(1600 - 640, 1000 - 520)},         // held on screen
+        {QRect(-500, -300, 980, 620), QPoint(0, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(settingsWindowPlace(size, c.main, screen), c.place)
+            << (c.main ? c.main->x() : -1);
+
+    // Opened while a main window is on screen: over it, not at the screen's corner.
+    ASSERT_TRUE(spinDeleting([] { // a window closed by an earlier test is gone
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<SettingsWindow*>(w)) return false;
+        return true;
+    }));
+    SettingsRig rig;
+    QWidget main;
+    main.setObjectName(QStringLiteral("main"));
+    // Off the screen's middle (the test screen may be small), with room for the settings.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(available.width(), 780);
+    ASSERT_GE(available.height(), 600);
+    main.setGeometry(available.x() + 200, available.y() + 120, 580, 480);
+    main.setAttribute(Qt::WA_DontShowOnScreen);
+    main.show();
+    SettingsWindow* window = openSettingsWindow(rig.env(), nullptr);
+    EXPECT_NEAR(window->geometry().center().x(), main.geometry().center().x(), 2);
+    EXPECT_NEAR(window->geometry().center().y(), main.geometry().center().y(), 2);
+    window->close();
+    ASSERT_TRUE(spinDeleting([&] { return QApplication::topLevelWidgets().indexOf(window) < 0; }));
 }

@@ -7,9 +7,19 @@
 #include "app/WindowOpener.h"
 #include "ui/pages/ContentView.h"
 
+#include <QCloseEvent>
 #include <QMenuBar>
+#include <optional>
 
 namespace vellicor {
+
+namespace {
+
+// The size of the main window when it last closed in this run: one closed and opened again
+// (from the tray, a shortcut, an alert) comes back as the user left it.
+std::optional<QSize> closedSize;
+
+} // namespace
 
 MainWindow::MainWindow(const MainScene& scene, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("main"));
@@ -30,8 +40,15 @@ MainWindow::MainWindow(const MainScene& scene, QWidget* parent) : QMainWindow(pa
     connect(content_, &ContentView::titleChanged, this, &QWidget::setWindowTitle);
 
     const int bar = scene.commands ? menuBar()->sizeHint().height() : 0;
-    resize(firstContentSize.width(), firstContentSize.height() + bar);
+    resize(closedSize.value_or(QSize(firstContentSize.width(), firstContentSize.height() + bar)));
     applyActivationPolicy(*this);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The normal size, not a maximised or full-screen one, which the desktop gives back by
+    // itself.
+    closedSize = isMaximized() || isFullScreen() ? normalGeometry().size() : size();
+    QMainWindow::closeEvent(event);
 }
 
 MainWindow* openMainWindow(const MainScene& scene) {

@@ -2,7 +2,9 @@
 
 // The main window: one at most, object name "main", titled with the page it shows (the
 // desktop adds "Vellicor"), carrying the app's menus in its own menu bar, with `ContentView`
-// as its content at least 980 × 620 points and first 1220 × 820. Its colours follow the theme
+// as its content at least 980 × 620 points and first 1220 × 820; opened again in the same run,
+// it takes the size it had when it last closed (a new launch starts at the first size again).
+// Its colours follow the theme
 // (light or dark, tinted with the theme's accent). Closing it deletes it; the app goes on,
 // and the window comes back through the navigation state, which the window's opener keeps
 // able to open it again.
@@ -35,6 +37,9 @@ public:
 
     static constexpr QSize minimumContentSize{980, 620};
     static constexpr QSize firstContentSize{1220, 820};
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     ContentView* content_;

@@ -215,6 +215,25 @@ TEST(MainWindow, ClosingDeletesItAndShowReopensItOnTheAskedPage) {
     EXPECT_EQ(reopened->windowTitle(), "CPU");
 }
 
+TEST(MainWindow, OpensAgainAtTheSizeItWasClosedAt) {
+    WindowRig rig;
+    QPointer<MainWindow> window = rig.open();
+    const QSize first = window->size();
+    const QSize chosen = first - QSize(160, 110);
+    window->resize(chosen);
+    ASSERT_TRUE(spinUntil([&] { return window->size() == chosen; }));
+    window->close();
+    ASSERT_TRUE(spinUntil([&] { return window.isNull(); }));
+
+    window = rig.open();
+    EXPECT_EQ(window->size(), chosen) << "the size is kept for the rest of the run";
+    // Left as the next test expects it.
+    window->resize(first);
+    ASSERT_TRUE(spinUntil([&] { return window->size() == first; }));
+    window->close();
+    ASSERT_TRUE(spinUntil([&] { return window.isNull(); }));
+}
+
 TEST(MainWindow, SheetsFollowTheNavigationStateBothWays) {
     WindowRig rig;
     rig.scene.makers.inspector = [](std::int32_t pid, const PageEnvironment&) -> QWidget* {
