@@ -4,6 +4,9 @@
 #include "app/tray/MetricPopover.h"
 
 #include "app/AppState.h"
+#include "app/ColorSchemeFollower.h"
+#include "app/tray/PopoverWindow.h"
+#include "fakes/FakeDesktopAppearance.h"
 #include "support/FixedMonitor.h"
 #include "ui/kit/BigStat.h"
 #include "ui/kit/InfoRow.h"
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -283,4 +287,24 @@ TEST(MetricPopover, TheFootersMenu) {
     EXPECT_FALSE(menu->actions()[0]->isEnabled());
     EXPECT_FALSE(menu->actions()[1]->isEnabled());
     EXPECT_TRUE(menu->actions()[3]->isEnabled());
+}
+
+TEST(MetricPopover, TheFootersMenuOpensInThePopoversColours) {
+    PopoverRig rig;
+    FakeDesktopAppearance desktop;
+    desktop.preference = ColorSchemePreference::light;
+    rig.theme.setTheme(AppTheme::midnight); // dark on a light desktop
+    ColorSchemeFollower follower(rig.theme, desktop);
+    auto* popover = new MetricPopover(MenuMetric::memory, rig.env());
+    PopoverWindow window(popover, &follower);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.showAt(QRect(100, 0, 20, 20));
+    QMenu* menu = popover->moreButton()->menu();
+    menu->popup(window.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    EXPECT_EQ(appearanceOf(menu->palette()), Appearance::dark);
+    const QImage image = menu->grab().toImage();
+    EXPECT_LT(image.pixelColor(image.width() / 2, image.height() - 2).lightness(), 90)
+        << "a light menu on a dark theme";
+    menu->hide();
 }

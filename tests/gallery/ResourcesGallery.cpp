@@ -1,7 +1,8 @@
 // The resource pages (CPU, memory, disk, network, GPU, battery, sensors) as a user sees them,
-// drawn from the readings of four machines: a laptop on battery with a hybrid processor, a
-// desktop with no battery and no graphics statistics, a machine with an amdgpu card, and a
-// workstation with fans and many sensors.
+// drawn from the readings of five machines: a laptop on battery with a hybrid processor, a
+// desktop with no battery and no graphics statistics, a machine with an amdgpu card, a
+// workstation with fans and many sensors, and a small virtual machine with no sensors and a
+// quiet network.
 
 #include "fakes/FakeProcessSignals.h"
 #include "fakes/FakeVolumeEjector.h"
@@ -242,6 +243,36 @@ std::vector<MetricPoint> workstationPoints() {
     });
 }
 
+// A small virtual machine: no sensors at all, a network that idles at a few hundred bytes a
+// second with the odd burst, and idle samples beside spikes (where a smooth line could dip).
+Snapshot vm() {
+    Snapshot s = desktop();
+    s.cpu.chip = "QEMU Virtual CPU version 2.5+";
+    s.cpu.cores = {0.02, 0.6};
+    s.network = {.inRate = 300,
+                 .outRate = 120,
+                 .interfaces = {{"ens3", "Ethernet", "10.0.2.15", 300, 120, 2'000'000, 800'000}},
+                 .localAddress = "10.0.2.15"};
+    s.sensors = {};
+    s.sensors.thermalState = "Nominal";
+    return s;
+}
+
+std::vector<MetricPoint> vmPoints() {
+    auto points = trace([](MetricPoint& p, double) {
+        p.cpu = 0.02;
+        p.memory = 0.3;
+        p.netIn = 0;
+        p.netOut = 0;
+    });
+    for (std::size_t i = 40; i < points.size(); i += 90) {
+        points[i].cpu = 0.95;
+        points[i].netIn = 700;
+        points[i + 3].netOut = 400;
+    }
+    return points;
+}
+
 constexpr QSize pageSize{960, 1500};
 
 struct Machine {
@@ -253,7 +284,8 @@ struct Machine {
 const Machine machines[] = {{"laptop", laptop, laptopPoints},
                             {"desktop", desktop, desktopPoints},
                             {"amdgpu", amdgpu, amdgpuPoints},
-                            {"workstation", workstation, workstationPoints}};
+                            {"workstation", workstation, workstationPoints},
+                            {"vm", vm, vmPoints}};
 
 } // namespace
 
