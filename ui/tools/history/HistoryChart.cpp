@@ -124,6 +124,7 @@ HistoryChart::HistoryChart(std::vector<HistoryChartPoint> points, Style style, Q
 
 void HistoryChart::setPoints(std::vector<HistoryChartPoint> points) {
     points_ = std::move(points);
+    marks_.reset();
     if (points_.empty()) selection_.reset();
     update();
 }
@@ -136,10 +137,12 @@ void HistoryChart::setSelection(std::optional<Time> date) {
 
 std::vector<double> HistoryChart::marks() const {
     if (!style_.marks.empty()) return style_.marks;
+    if (marks_) return *marks_;
     double largest = 0;
     for (const HistoryChartPoint& p : points_)
         if (std::isfinite(p.value)) largest = std::max(largest, p.value);
-    return automaticMarks(largest, style_.format);
+    marks_ = automaticMarks(largest, style_.format);
+    return *marks_;
 }
 
 QRectF HistoryChart::plotRect() const {

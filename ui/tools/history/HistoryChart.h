@@ -92,6 +92,9 @@ private:
     std::vector<HistoryChartPoint> points_;
     Style style_;
     std::optional<Time> selection_;
+    // The automatic marks of the present points: every point's position asks for them, and
+    // finding them reads every point and formats the labels.
+    mutable std::optional<std::vector<double>> marks_;
 };
 
 } // namespace vellicor
