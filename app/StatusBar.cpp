@@ -9,6 +9,7 @@
 #include "app/tray/PopoverWindow.h"
 #include "app/tray/StatusImage.h"
 #include "app/tray/SystemTrayHost.h"
+#include "platform/StatusNotifierHost.h"
 #include "sampling/Monitor.h"
 #include "sampling/settings/Prefs.h"
 #include "ui/kit/Symbols.h"
@@ -17,8 +18,10 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPainter>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 
 namespace vellicor {
@@ -31,26 +34,20 @@ QString metricTitle(MenuMetric metric) {
     return popoverTitle(metric);
 }
 
-QString joined(const std::vector<std::string>& lines) {
-    QString text;
-    for (const std::string& line : lines) {
-        if (!text.isEmpty()) text += QLatin1Char(' ');
-        text += QString::fromStdString(line);
-    }
-    return text;
-}
-
-// The pixel ratio the panel shows icons at: the sharpest screen's. The pictures are drawn at
-// that ratio alone; a second, sharper copy would cost four times the pixels for nothing.
-double panelPixelRatio() {
-    return std::max(1.0, qGuiApp->devicePixelRatio());
+// The items' host: the app's own StatusNotifierItems where a panel's watcher is on the
+// session bus, Qt's tray icons (XEmbed) otherwise, and where there is no display at all.
+TrayHost* makeHost() {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
+        StatusNotifierHost::watcherPresent())
+        return new StatusNotifierHost;
+    return new SystemTrayHost;
 }
 
 } // namespace
 
 StatusBar& StatusBar::shared() {
     // Never destroyed, like the services it shows.
-    static SystemTrayHost* host = new SystemTrayHost;
+    static TrayHost* host = makeHost();
     static StatusBar* bar = [] {
         MenuCommands& commands = AppServices::commands();
         // The desktop's scheme is asked of the session bus only where icons are drawn.
@@ -106,19 +103,30 @@ void StatusBar::rebuild() {
             if (items_.contains(metric)) continue;
             Item& item = items_[metric];
             if (drawing()) {
-                const std::string id(rawValue(metric));
-                item.tray =
-                    env_.host.makeItem(QStringLiteral("tavry.") + QString::fromStdString(id),
-                                       [this, id] { clicked(id); });
+                const int order =
+                    int(std::find(order_.begin(), order_.end(), metric) - order_.begin());
+                item.tray = env_.host.makeItem(spec(
+                    metric, QStringLiteral("vellicor-") + QString::fromLatin1(rawValue(metric)),
+                    metricTitle(metric), order));
             }
         }
         fallback_.reset();
     } else if (!fallback_ && drawing()) {
-        fallback_ = env_.host.makeItem(QString(), [this] { clicked(rawValue(MenuMetric::cpu)); });
+        fallback_ = env_.host.makeItem(
+            spec(MenuMetric::cpu, QStringLiteral("vellicor"), QStringLiteral("Vellicor"), 0));
         fallback_->setToolTip(QStringLiteral("Vellicor"));
         drawFallback();
     }
     refresh();
+}
+
+TrayItemSpec StatusBar::spec(MenuMetric metric, QString id, QString title, int order) {
+    const std::string raw(rawValue(metric));
+    return {.id = std::move(id),
+            .title = std::move(title),
+            .order = order,
+            .activated = [this, raw](std::optional<QPoint> at) { clicked(raw, at); },
+            .contextMenu = [this, metric](QPoint at) { contextMenu(metric, at); }};
 }
 
 void StatusBar::refresh() {
@@ -126,11 +134,10 @@ void StatusBar::refresh() {
     const Snapshot& snapshot = env_.monitor.snapshot();
     const std::vector<MetricPoint>& points = env_.monitor.points();
     const MenuStyle style = env_.prefs.menuStyle();
-    const bool icons = env_.prefs.menuShowIcons();
+    const bool labels = env_.host.showsLabels();
 
     const Appearance panel =
         env_.scheme ? env_.scheme->desktopAppearance() : appearanceOf(QApplication::palette());
-    const double dpr = panelPixelRatio();
     const StatusImageColors colors{.foreground = panel == Appearance::dark ? QColor(Qt::white)
                                                                            : QColor(Qt::black),
                                    .red = systemColor(SystemColor::red, panel)};
@@ -138,17 +145,34 @@ void StatusBar::refresh() {
     for (auto& [metric, item] : items_) {
         if (!item.tray) continue;
         const MenuBarReadout readout = menuBarDisplay(metric, snapshot, points);
-        QImage image = statusImage(readout, metric, style, icons, colors, dpr);
+        const StatusPicture picture = statusPicture(readout, style, labels);
         // Pixels, not inputs, decide: a figure that moves within its rounding, or a bar that
-        // moves by less than a pixel, hands nothing over.
+        // moves by less than a pixel, hands nothing over. The panel's usual size decides; the
+        // other sizes are drawn only when it changed.
+        QImage image = statusImage(readout, metric, picture, colors, statusImageSide);
         if (image != item.shown) {
-            item.tray->setIcon(QIcon(QPixmap::fromImage(image)));
+            QIcon icon;
+            for (int side : trayIconSizes)
+                icon.addPixmap(QPixmap::fromImage(
+                    side == statusImageSide ? image
+                                            : statusImage(readout, metric, picture, colors, side)));
+            item.tray->setIcon(icon);
             item.shown = std::move(image);
         }
-        const QString tip = metricTitle(metric) + QStringLiteral(": ") + joined(readout.lines);
+        const QString text = QString::fromStdString(menuBarLabel(readout));
+        const QString tip = metricTitle(metric) + QStringLiteral(": ") + text;
         if (tip != item.toolTip) {
             item.tray->setToolTip(tip);
             item.toolTip = tip;
+        }
+        // The text beside the icon, where the panel shows one: the readout, unless the
+        // picture alone was asked for.
+        const QString label = labels && style != MenuStyle::graph ? text : QString();
+        if (label != item.label) {
+            item.tray->setLabel(label, label.isEmpty()
+                                           ? QString()
+                                           : QString::fromStdString(menuBarLabelGuide(metric)));
+            item.label = label;
         }
     }
 }
@@ -159,21 +183,20 @@ void StatusBar::drawFallback() {
         env_.scheme ? env_.scheme->desktopAppearance() : appearanceOf(QApplication::palette());
     const QColor color = panel == Appearance::dark ? QColor(Qt::white) : QColor(Qt::black);
     QIcon icon;
-    for (double dpr : {1.0, 2.0}) {
-        QImage image(QSize(22, 22) * dpr, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(dpr);
+    for (int side : trayIconSizes) {
+        QImage image(QSize(side, side), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        paintSymbol(painter, QString::fromLatin1(gaugeSymbol), QRectF(0, 0, 22, 22), symbolSide(13),
-                    color);
+        paintSymbol(painter, QString::fromLatin1(gaugeSymbol), QRectF(0, 0, side, side),
+                    symbolSide(13) * side / 22.0, color);
         painter.end();
         icon.addPixmap(QPixmap::fromImage(image));
     }
     fallback_->setIcon(icon);
 }
 
-void StatusBar::clicked(std::string_view identifier) {
+void StatusBar::clicked(std::string_view identifier, std::optional<QPoint> at) {
     const std::optional<MenuMetric> metric = menuMetricFromRaw(identifier);
     if (!metric) return;
     if (handledPress_ == metric && handledPressAt_.isValid() &&
@@ -188,10 +211,20 @@ void StatusBar::clicked(std::string_view identifier) {
         popover_->close();
         if (shown == metric) return; // a second click on the same item only closes
     }
-    open(*metric);
+    open(*metric, at);
 }
 
-void StatusBar::open(MenuMetric metric) {
+void StatusBar::contextMenu(MenuMetric metric, QPoint at) {
+    if (!popover_ || !popover_->isVisible() || popoverMetric_ != metric) {
+        closePopover();
+        open(metric, at);
+    }
+    if (!popover_) return;
+    if (QToolButton* more = popover_->content()->moreButton(); more && more->menu())
+        more->menu()->popup(at);
+}
+
+void StatusBar::open(MenuMetric metric, std::optional<QPoint> at) {
     auto* content = new MetricPopover(metric, {.monitor = env_.monitor,
                                                .app = env_.app,
                                                .prefs = env_.prefs,
@@ -205,8 +238,11 @@ void StatusBar::open(MenuMetric metric) {
     popover_ = window;
     popoverMetric_ = metric;
 
+    // Next to the point the panel was clicked at, where it says; under the item otherwise.
     QRect anchor;
-    if (auto it = items_.find(metric); it != items_.end() && it->second.tray)
+    if (at)
+        anchor = QRect(*at, QSize(1, 1));
+    else if (auto it = items_.find(metric); it != items_.end() && it->second.tray)
         anchor = it->second.tray->geometry();
     else if (fallback_)
         anchor = fallback_->geometry();
@@ -232,7 +268,7 @@ void StatusBar::pressedOutside(PopoverWindow* window, QPoint globalPos) {
     if (target != popoverMetric_) {
         // Another item: its popover opens once this one has closed.
         QTimer::singleShot(0, this, [this, metric = *target] {
-            if (!popover_) open(metric);
+            if (!popover_) open(metric, {});
         });
     }
 }
@@ -266,6 +302,11 @@ QImage StatusBar::shownImage(MenuMetric metric) const {
 QString StatusBar::shownToolTip(MenuMetric metric) const {
     auto it = items_.find(metric);
     return it == items_.end() ? QString() : it->second.toolTip;
+}
+
+QString StatusBar::shownLabel(MenuMetric metric) const {
+    auto it = items_.find(metric);
+    return it == items_.end() ? QString() : it->second.label;
 }
 
 } // namespace vellicor

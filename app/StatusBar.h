@@ -1,9 +1,10 @@
 #pragma once
 
 // The app's presence in the panel's notification area: one tray icon per metric chosen in the
-// "menuMetrics" setting, in the setting's order, each showing a small live picture of its
-// metric and opening that metric's popover when clicked; while no metric is chosen, a single
-// gauge icon keeps the app reachable (it opens the CPU popover).
+// "menuMetrics" setting, in the setting's order, each showing a small live square picture of
+// its metric (and, where the panel shows labels, its readout as text beside it) and opening
+// that metric's popover when clicked; while no metric is chosen, a single gauge icon keeps
+// the app reachable (it opens the CPU popover).
 //
 // The icons are redrawn by explicit calls, never by observation: the Monitor's publish step
 // calls `refresh` after every sample, the style and icon settings call `refresh`, and the
@@ -12,7 +13,7 @@
 // display the items are only kept track of, never drawn. Main thread only.
 
 #include "app/tray/PopoverWindow.h"
-#include "app/tray/TrayHost.h"
+#include "platform/TrayHost.h"
 #include "sampling/settings/MenuMetric.h"
 
 #include <QElapsedTimer>
@@ -69,9 +70,14 @@ public:
     void refresh();
 
     // A click on the item whose identifier is `identifier` (a metric's raw value; the gauge
-    // item's is "cpu"). Closes the open popover; a click on the item whose popover that was
-    // stops there, any other opens the clicked metric's popover. Other identifiers are ignored.
-    void clicked(std::string_view identifier);
+    // item's is "cpu"), at `at` on the screen where the panel says. Closes the open popover; a
+    // click on the item whose popover that was stops there, any other opens the clicked
+    // metric's popover, next to `at` or else under the item. Other identifiers are ignored.
+    void clicked(std::string_view identifier, std::optional<QPoint> at = {});
+
+    // The panel asks for the item's menu at `at`: the metric's popover opens there (unless it
+    // is open) with its "…" menu at that point.
+    void contextMenu(MenuMetric metric, QPoint at);
 
     // Closes the open popover, if any.
     void closePopover();
@@ -85,9 +91,10 @@ public:
     bool hasFallback() const { return fallback_ != nullptr; }
     TrayItem* item(MenuMetric metric) const;
     TrayItem* fallbackItem() const { return fallback_.get(); }
-    // The picture last handed to an item, and its tooltip.
+    // The picture last handed to an item (its 22-pixel size), its tooltip and its label.
     QImage shownImage(MenuMetric metric) const;
     QString shownToolTip(MenuMetric metric) const;
+    QString shownLabel(MenuMetric metric) const;
 
     // A press outside an open popover reaches the popover first (it holds the pointer) and
     // closes it; the panel may hear of the same press afterwards, or never. So the press is
@@ -101,9 +108,11 @@ private:
         std::unique_ptr<TrayItem> tray;
         QImage shown;
         QString toolTip;
+        QString label;
     };
 
-    void open(MenuMetric metric);
+    TrayItemSpec spec(MenuMetric metric, QString id, QString title, int order);
+    void open(MenuMetric metric, std::optional<QPoint> at);
     void popoverDidClose(PopoverWindow* window);
     void pressedOutside(PopoverWindow* window, QPoint globalPos);
     void drawFallback();

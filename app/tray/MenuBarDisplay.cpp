@@ -67,6 +67,36 @@ std::vector<double> normalizedToMax(const std::vector<double>& values) {
     return out;
 }
 
+std::string menuBarLabel(const MenuBarReadout& readout) {
+    std::string text;
+    for (const std::string& line : readout.lines) {
+        if (!text.empty()) text += ' ';
+        text += line;
+    }
+    return text;
+}
+
+std::string menuBarLabelGuide(MenuMetric metric) {
+    // Compact byte counts take four digits at most ("1023K"); percentages three.
+    switch (metric) {
+    case MenuMetric::cpu:
+    case MenuMetric::memory:
+    case MenuMetric::gpu:
+        return "100%";
+    case MenuMetric::network:
+        return "↑1023M ↓1023M";
+    case MenuMetric::disk:
+        return "R 1023M W 1023M";
+    case MenuMetric::battery:
+        return "100% 100W";
+    case MenuMetric::temperature:
+        return "100°";
+    case MenuMetric::fans:
+        return "8888";
+    }
+    return {};
+}
+
 MenuBarReadout menuBarDisplay(MenuMetric metric, const Snapshot& s,
                               const std::vector<MetricPoint>& all) {
     const std::span<const MetricPoint> points =

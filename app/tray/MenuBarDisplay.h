@@ -31,6 +31,13 @@ inline constexpr std::size_t menuBarPoints = 24;
 MenuBarReadout menuBarDisplay(MenuMetric metric, const Snapshot& snapshot,
                               const std::vector<MetricPoint>& points);
 
+// The readout as one line of text, its lines joined by a space: a panel's label beside the
+// icon ("36%", "↑1.5M ↓200K").
+std::string menuBarLabel(const MenuBarReadout& readout);
+
+// The widest label `metric` may show, so a panel can keep the label's room steady.
+std::string menuBarLabelGuide(MenuMetric metric);
+
 // Every value over the larger of 1 and the largest value.
 std::vector<double> normalizedToMax(const std::vector<double>& values);
 

@@ -1,9 +1,11 @@
 #pragma once
 
-// The picture a tray item shows: its symbol, its readout text and a small bar graph of the
-// recent history, 22 points high and as wide as what it shows. Drawn in the panel's foreground
-// colour (light on a dark panel, dark on a light one), or all in red while the metric is
-// strained. A pure function of its arguments.
+// The picture a tray item shows in the square slot a panel gives it (16 to 48 pixels a side):
+// either a small bar chart of the recent history filling the square, or the readout's figures
+// in digits as large as the square holds, without a unit where none fits ("36" for 36 %,
+// "1.2M"; network and disk stack their two figures). Drawn in the panel's foreground colour
+// (light on a dark panel, dark on a light one), or all in red while the metric is strained.
+// Pure functions of their arguments.
 
 #include "app/tray/MenuBarDisplay.h"
 #include "sampling/settings/MenuMetric.h"
@@ -11,26 +13,27 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <vector>
 
 namespace vellicor {
 
-inline constexpr int statusImageHeight = 22;
+// The side panels draw tray icons at most often, in pixels.
+inline constexpr int statusImageSide = 22;
 
-// What the picture shows and how wide each part is (points).
-struct StatusImageLayout {
-    bool icon = false;
-    bool text = false;
-    bool graph = false;
-    double iconWidth = 0;
-    double textWidth = 0;
-    double graphWidth = 0;
-    double width = 0; // the picture's width: at least 14
-};
+// What a square picture shows.
+enum class StatusPicture { graph, value };
 
-StatusImageLayout statusImageLayout(const MenuBarReadout& readout, MenuMetric metric,
-                                    MenuStyle style, bool showIcons);
+// The picture for the "Show as" style: "graph" is the chart and "value" the figures; "both"
+// is the chart where the host shows the readout as a label beside it, and the figures where
+// it does not. A chart with no history to draw shows the figures instead.
+StatusPicture statusPicture(const MenuBarReadout& readout, MenuStyle style, bool hostShowsLabels);
 
-// The symbol name of a metric: its tray icon's, its popover's and its overview card's.
+// The figures a "value" picture shows, one per readout line: the number and its magnitude
+// ("1.2M") without the arrow, letter, percent or degree sign around it, and at most three
+// digits before a magnitude ("1023K" is "1.0M").
+std::vector<QString> squareFigures(const MenuBarReadout& readout);
+
+// The symbol name of a metric: its popover's and its overview card's.
 QString metricSymbol(MenuMetric metric);
 
 // The colours a picture is drawn in: `foreground` while not strained (the panel's text
@@ -40,8 +43,8 @@ struct StatusImageColors {
     QColor red;
 };
 
-// The picture at `dpr` device pixels per point (its device pixel ratio is set to it).
-QImage statusImage(const MenuBarReadout& readout, MenuMetric metric, MenuStyle style,
-                   bool showIcons, const StatusImageColors& colors, double dpr);
+// The picture, `side` × `side` device pixels.
+QImage statusImage(const MenuBarReadout& readout, MenuMetric metric, StatusPicture picture,
+                   const StatusImageColors& colors, int side);
 
 } // namespace vellicor

@@ -10,11 +10,12 @@ namespace {
 
 class SystemTrayItem final : public TrayItem {
 public:
-    SystemTrayItem(const QString& name, std::function<void()> activated) {
-        icon_.setObjectName(name);
+    explicit SystemTrayItem(const TrayItemSpec& spec) {
+        icon_.setObjectName(spec.id);
+        // The panel tells no point: the icon's geometry says where it stands.
         QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_,
-                         [activated = std::move(activated)](QSystemTrayIcon::ActivationReason r) {
-                             if (r == QSystemTrayIcon::Trigger) activated();
+                         [activated = spec.activated](QSystemTrayIcon::ActivationReason r) {
+                             if (r == QSystemTrayIcon::Trigger && activated) activated({});
                          });
         // Shown at once: panels place items in the order they come. The picture is drawn just
         // after; until then the item holds a clear one, as Qt warns of an item shown without.
@@ -26,6 +27,7 @@ public:
 
     void setIcon(const QIcon& icon) override { icon_.setIcon(icon); }
     void setToolTip(const QString& text) override { icon_.setToolTip(text); }
+    void setLabel(const QString&, const QString&) override {} // XEmbed shows icons alone
     QRect geometry() const override { return icon_.geometry(); }
 
 private:
@@ -41,9 +43,8 @@ bool SystemTrayHost::canShowIcons() const {
     return QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
-std::unique_ptr<TrayItem> SystemTrayHost::makeItem(const QString& name,
-                                                   std::function<void()> activated) {
-    return std::make_unique<SystemTrayItem>(name, std::move(activated));
+std::unique_ptr<TrayItem> SystemTrayHost::makeItem(const TrayItemSpec& spec) {
+    return std::make_unique<SystemTrayItem>(spec);
 }
 
 } // namespace vellicor

@@ -1,16 +1,17 @@
 #pragma once
 
-// The tray items as Qt's system tray icons, one `QSystemTrayIcon` per item.
+// The tray items as Qt's system tray icons, one `QSystemTrayIcon` per item: the host for
+// panels without a StatusNotifierWatcher (XEmbed), where no label shows beside an icon.
 
-#include "app/tray/TrayHost.h"
+#include "platform/TrayHost.h"
 
 namespace vellicor {
 
 class SystemTrayHost final : public TrayHost {
 public:
     bool canShowIcons() const override;
-    std::unique_ptr<TrayItem> makeItem(const QString& name,
-                                       std::function<void()> activated) override;
+    bool showsLabels() const override { return false; }
+    std::unique_ptr<TrayItem> makeItem(const TrayItemSpec& spec) override;
 };
 
 } // namespace vellicor

@@ -7,11 +7,15 @@
 #include "FakeTrayHost.h"
 #include "app/AppState.h"
 #include "app/tray/MetricPopover.h"
+#include "app/tray/StatusImage.h"
 #include "support/FixedMonitor.h"
 #include "ui/kit/ThemeSource.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace vellicor;
@@ -30,7 +34,7 @@ struct TrayRig {
     Monitor& monitor() { return *fixed; }
     Prefs& prefs() { return fixed.prefs; }
     FakeTrayItem* item(MenuMetric m) {
-        return host.find(QStringLiteral("tavry.") +
+        return host.find(QStringLiteral("vellicor-") +
                          QString::fromStdString(std::string(rawValue(m))));
     }
 };
@@ -58,7 +62,8 @@ TEST(StatusBar, ItemsFollowTheListOfMetrics) {
     rig.bar.rebuild(); // the defaults: cpu, memory, network
     EXPECT_EQ(rig.bar.itemMetrics(), (std::vector{cpu, memory, network}));
     // Panels put a new icon in front of the others: made last to first, they read in order.
-    EXPECT_EQ(rig.host.made, (std::vector<QString>{"tavry.network", "tavry.memory", "tavry.cpu"}));
+    EXPECT_EQ(rig.host.made,
+              (std::vector<QString>{"vellicor-network", "vellicor-memory", "vellicor-cpu"}));
     EXPECT_FALSE(rig.bar.hasFallback());
     FakeTrayItem* cpuItem = rig.item(cpu);
     FakeTrayItem* networkItem = rig.item(network);
@@ -138,13 +143,84 @@ TEST(StatusBar, APictureIsHandedOverOnlyWhenItsPixelsChange) {
     EXPECT_EQ(cpu->toolTip, "CPU: 90%");
     EXPECT_EQ(rig.item(MenuMetric::disk)->iconsSet, 1);
 
-    // Without points "both" draws what "value" does; leaving the icon out changes the picture.
+    // Without points "both" draws what "value" does: nothing handed over. Every size a panel
+    // asks for is there, square.
     rig.prefs().setMenuStyle(MenuStyle::value);
     rig.bar.refresh();
     EXPECT_EQ(cpu->iconsSet, 2);
-    rig.prefs().setMenuShowIcons(false);
-    rig.bar.refresh();
-    EXPECT_EQ(cpu->iconsSet, 3);
+    EXPECT_EQ(cpu->sizes, (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}}));
+}
+
+TEST(StatusBar, TheStyleChoosesPictureAndLabelByWhatTheHostShows) {
+    using enum MenuStyle;
+    struct Case {
+        MenuStyle style;
+        bool hostLabels;
+        StatusPicture picture;
+        const char* label;
+    };
+    const Case cases[] = {
+        {graph, true, StatusPicture::graph, ""},    {graph, false, StatusPicture::graph, ""},
+        {value, true, StatusPicture::value, "36%"}, {value, false, StatusPicture::value, ""},
+        {both, true, StatusPicture::graph, "36%"},  {both, false, StatusPicture::value, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(rawValue(c.style)) + (c.hostLabels ? " with labels" : ""));
+        TrayRig rig;
+        rig.host.labels = c.hostLabels;
+        rig.prefs().setMenuMetrics({MenuMetric::cpu});
+        rig.prefs().setMenuStyle(c.style);
+        Snapshot s = Snapshot::empty();
+        s.cpu.user = 0.36;
+        rig.monitor().setSnapshot(s);
+        std::vector<MetricPoint> points(30);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            points[i].cpu = double(i % 5) / 5;
+        rig.fixed->setPoints(points);
+        rig.bar.rebuild();
+        FakeTrayItem* item = rig.item(MenuMetric::cpu);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->label, c.label);
+        EXPECT_EQ(item->guide, *c.label ? "100%" : "");
+        const MenuBarReadout readout =
+            menuBarDisplay(MenuMetric::cpu, rig.monitor().snapshot(), rig.monitor().points());
+        const StatusImageColors colors{.foreground = Qt::black, .red = Qt::red};
+        EXPECT_EQ(item->image.convertToFormat(QImage::Format_ARGB32),
+                  statusImage(readout, MenuMetric::cpu, c.picture, colors, 22)
+                      .convertToFormat(QImage::Format_ARGB32));
+        // A sample that changes nothing sends no label again.
+        rig.bar.refresh();
+        EXPECT_EQ(item->labelsSet, *c.label ? 1 : 0);
+    }
+}
+
+TEST(StatusBar, APanelsPointPlacesThePopoverAndItsMenu) {
+    using enum MenuMetric;
+    TrayRig rig;
+    rig.prefs().setMenuMetrics({cpu, memory});
+    rig.bar.rebuild();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint at = screen.topLeft() + QPoint(300, 10);
+
+    // Opened next to the point the panel tells.
+    rig.item(memory)->click(at);
+    spin();
+    ASSERT_NE(rig.bar.popover(), nullptr);
+    EXPECT_EQ(rig.bar.popoverMetric(), memory);
+    const QRect frame = rig.bar.popover()->geometry();
+    EXPECT_EQ(frame.top(), at.y() + 1 + PopoverWindow::gap);
+    EXPECT_NEAR(frame.center().x(), at.x(), 1);
+
+    // The item's menu: that metric's popover, with its "…" menu at the point.
+    rig.bar.contextMenu(cpu, at);
+    spin();
+    ASSERT_NE(rig.bar.popover(), nullptr);
+    EXPECT_EQ(rig.bar.popoverMetric(), cpu);
+    QMenu* menu = rig.bar.popover()->content()->moreButton()->menu();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), at);
+    menu->close();
+    rig.bar.closePopover();
 }
 
 TEST(StatusBar, ClicksOpenCloseAndSwitchPopovers) {

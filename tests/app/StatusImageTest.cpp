@@ -1,9 +1,8 @@
-// The tray pictures: their width from what they show, where the bars stand and how high they
-// are, the colours of a normal and a strained picture, and the text's place.
+// The tray's square pictures: which picture each style takes, the figures a value picture
+// shows and how tall they stand, where the bars stand and how high they are, and the colours
+// of a normal and a strained picture.
 
 #include "app/tray/StatusImage.h"
-
-#include "ui/kit/Fonts.h"
 
 #include <QColor>
 #include <cmath>
@@ -31,7 +30,7 @@ int alpha(const QImage& image, int x, int y) {
     return image.pixelColor(x, y).alpha();
 }
 
-// The device rows of column `x` whose coverage is more than half.
+// The rows of column `x` whose coverage is more than half.
 int coveredRows(const QImage& image, int x) {
     int rows = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -39,189 +38,197 @@ int coveredRows(const QImage& image, int x) {
     return rows;
 }
 
-// The device column fully inside bar slot `slot` of a 26-point graph box at the left edge.
-int slotColumn(int slot, double dpr) {
-    const double left = slot * 26.0 / 24;
-    return int(std::ceil(left * dpr));
-}
-
-// The rows (in points) that hold ink, first and last; -1 when none.
-std::pair<int, int> inkRows(const QImage& image, int fromX, int toX) {
-    int first = -1, last = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = fromX; x < toX; ++x)
+// The first and last row and column holding ink (coverage over 100) within rows
+// [fromY, toY); all -1 when none.
+struct Ink {
+    int top = -1, bottom = -1, left = -1, right = -1;
+    int height() const { return top < 0 ? 0 : bottom - top + 1; }
+    int width() const { return left < 0 ? 0 : right - left + 1; }
+};
+Ink ink(const QImage& image, int fromY, int toY) {
+    Ink r;
+    for (int y = fromY; y < toY; ++y)
+        for (int x = 0; x < image.width(); ++x)
             if (alpha(image, x, y) > 100) {
-                if (first < 0) first = y;
-                last = y;
-                break;
+                if (r.top < 0) r.top = y;
+                r.bottom = y;
+                r.left = r.left < 0 ? x : std::min(r.left, x);
+                r.right = std::max(r.right, x);
             }
-    return {first, last};
+    return r;
 }
 
 } // namespace
 
-TEST(StatusImage, WidthFollowsWhatShows) {
+TEST(StatusImage, TheStyleAndTheHostChooseThePicture) {
     using enum MenuStyle;
-    const MenuBarReadout cpu = readout({"90%"}, {0.5});
-    const double text = std::ceil(textWidth(kitFont(12.5, QFont::Medium), QStringLiteral("90%")));
-
+    const MenuBarReadout history = readout({"36%"}, {0.2, 0.4});
+    const MenuBarReadout none = readout({"AC"}, {});
     struct Case {
-        const char* what;
-        MenuBarReadout r;
-        MenuMetric metric;
         MenuStyle style;
-        bool icons;
-        bool icon, hasText, graph;
-        double width;
+        bool labels;
+        const MenuBarReadout& r;
+        StatusPicture expected;
     };
     const Case cases[] = {
-        {"all three parts, 3 apart", cpu, MenuMetric::cpu, both, true, true, true, true,
-         15 + text + 26 + 6},
-        {"value only", cpu, MenuMetric::cpu, value, false, false, true, false, text},
-        {"graph only", cpu, MenuMetric::cpu, graph, false, false, false, true, 26},
-        {"graph of nothing shows the text", readout({"AC"}, {}), MenuMetric::battery, graph, true,
-         true, true, false,
-         15 + 3 + std::ceil(textWidth(kitFont(12.5, QFont::Medium), QStringLiteral("AC")))},
-        {"both without a series is the text", readout({"90%"}, {}), MenuMetric::cpu, both, false,
-         false, true, false, text},
-        {"never narrower than 14", readout({"1"}, {}), MenuMetric::fans, value, false, false, true,
-         false, 14},
-        {"5 points per fan", readout({"Off"}, {0, 0, 0, 0}), MenuMetric::fans, graph, false, false,
-         false, true, 20},
-        {"two fans: 10 wide, in 14", readout({"Off"}, {0, 0}), MenuMetric::fans, graph, false,
-         false, false, true, 14},
+        {graph, false, history, StatusPicture::graph},
+        {graph, true, history, StatusPicture::graph},
+        {value, false, history, StatusPicture::value},
+        {value, true, history, StatusPicture::value},
+        // "both": the chart beside a label, the figures where no label shows.
+        {both, true, history, StatusPicture::graph},
+        {both, false, history, StatusPicture::value},
+        // No history to chart: the figures.
+        {graph, true, none, StatusPicture::value},
+        {both, true, none, StatusPicture::value},
     };
-    for (const Case& c : cases) {
-        const StatusImageLayout l = statusImageLayout(c.r, c.metric, c.style, c.icons);
-        EXPECT_EQ(l.icon, c.icon) << c.what;
-        EXPECT_EQ(l.text, c.hasText) << c.what;
-        EXPECT_EQ(l.graph, c.graph) << c.what;
-        EXPECT_DOUBLE_EQ(l.width, c.width) << c.what;
-        for (double dpr : {1.0, 2.0}) {
-            const QImage image = statusImage(c.r, c.metric, c.style, c.icons, black, dpr);
-            EXPECT_EQ(image.size(), QSize(int(std::ceil(c.width * dpr)), int(22 * dpr))) << c.what;
-            EXPECT_DOUBLE_EQ(image.devicePixelRatio(), dpr);
-        }
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(statusPicture(c.r, c.style, c.labels), c.expected)
+            << rawValue(c.style) << " labels " << c.labels << " " << c.r.lines[0];
+}
 
-    // Two lines take the width of the wider, in the smaller face.
-    const StatusImageLayout two =
-        statusImageLayout(readout({"↑1.5M", "↓200K"}, {}), MenuMetric::network, value, false);
-    EXPECT_DOUBLE_EQ(two.width,
-                     std::ceil(textWidth(kitFont(9, QFont::DemiBold), QStringLiteral("↓200K"))));
+TEST(StatusImage, FiguresDropWhatDoesNotFitASquare) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::vector<QString> figures;
+    };
+    const Case cases[] = {
+        {{"36%"}, {"36"}},
+        {{"100%"}, {"100"}},
+        {{"81% 11W"}, {"81"}}, // battery: the charge, not the watts
+        {{"64°"}, {"64"}},
+        {{"1800"}, {"1800"}},
+        {{"Off"}, {"Off"}},
+        {{"—"}, {"—"}},
+        {{"AC"}, {"AC"}},
+        {{"↑1.5M", "↓200K"}, {"1.5M", "200K"}},
+        {{"R 12M", "W 340K"}, {"12M", "340K"}},
+        {{"↑1023K", "↓999K"}, {"1.0M", "999K"}},
+        {{"R 1536M", "W 1.5G"}, {"1.5G", "1.5G"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(squareFigures(readout(c.lines, {})), c.figures) << c.lines[0];
+}
+
+TEST(StatusImage, FiguresFillTheSquareAndStandAtLeastNinePixelsAt22) {
+    // One figure: from two digits up to the widest a metric shows, as tall as the square
+    // takes, within its edges.
+    for (const char* figure : {"36", "100", "8888", "1.2M", "999K"}) {
+        const QImage image =
+            statusImage(readout({figure}, {}), MenuMetric::cpu, StatusPicture::value, black, 22);
+        const Ink i = ink(image, 0, 22);
+        EXPECT_GE(i.height(), 9) << figure;
+        EXPECT_LE(i.height(), 15) << figure;
+        EXPECT_GE(i.left, 0) << figure;
+        EXPECT_LE(i.right, 21) << figure;
+        // Centred, give or take a pixel.
+        EXPECT_NEAR(i.left, 21 - i.right, 1.5) << figure;
+        EXPECT_NEAR(i.top, 21 - i.bottom, 1.5) << figure;
+    }
+    // Two digits are as tall as the square allows: 13 of 22.
+    EXPECT_GE(
+        ink(statusImage(readout({"36%"}, {}), MenuMetric::cpu, StatusPicture::value, black, 22), 0,
+            22)
+            .height(),
+        13);
+
+    // Two figures stack, each in its half, with a gap between them.
+    for (const auto& lines : {std::vector<std::string>{"↑1.5M", "↓200K"},
+                              std::vector<std::string>{"R 1023K", "W 888M"}}) {
+        const QImage image =
+            statusImage(readout(lines, {}), MenuMetric::network, StatusPicture::value, black, 22);
+        const Ink upper = ink(image, 0, 11);
+        const Ink lower = ink(image, 11, 22);
+        EXPECT_GE(upper.height(), 9) << lines[0];
+        EXPECT_GE(lower.height(), 9) << lines[1];
+        EXPECT_LT(upper.bottom + 1, lower.top) << lines[0];
+        EXPECT_LE(upper.right, 21);
+        EXPECT_LE(lower.right, 21);
+    }
+    // A dash keeps the figures' height: it is not blown up to fill the square.
+    const Ink dash = ink(
+        statusImage(readout({"—"}, {}), MenuMetric::temperature, StatusPicture::value, black, 22),
+        0, 22);
+    EXPECT_GT(dash.height(), 0);
+    EXPECT_LE(dash.height(), 3);
+}
+
+TEST(StatusImage, PicturesAreSquareAtEverySize) {
+    for (int side : {16, 22, 24, 32, 48})
+        for (StatusPicture picture : {StatusPicture::graph, StatusPicture::value}) {
+            const QImage image = statusImage(readout({"↑1.5M", "↓200K"}, {0.5, 1.0}),
+                                             MenuMetric::network, picture, black, side);
+            EXPECT_EQ(image.size(), QSize(side, side));
+            EXPECT_GT(ink(image, 0, side).height(), side / 2) << side;
+        }
 }
 
 TEST(StatusImage, BarHeightsFollowTheSeriesAndStandAtTheRight) {
-    // Three values fill the last three of the 24 slots; the slots before them stay empty.
-    const QImage image = statusImage(readout({"x"}, {0.25, 0.5, 1.0}), MenuMetric::cpu,
-                                     MenuStyle::graph, false, black, 2);
-    // Heights of 16 points times the value, standing on the box's foot 3 above the bottom.
-    EXPECT_EQ(coveredRows(image, slotColumn(21, 2)), 8);
-    EXPECT_EQ(coveredRows(image, slotColumn(22, 2)), 16);
-    EXPECT_EQ(coveredRows(image, slotColumn(23, 2)), 32);
-    EXPECT_GT(alpha(image, slotColumn(23, 2), 2 * 19 - 1), 200); // the foot
-    EXPECT_EQ(alpha(image, slotColumn(23, 2), 2 * 19 + 1), 0);   // below the box
-    for (int slot : {1, 10, 20}) {
-        // The faint box alone: black at 0.12.
-        const QColor box = image.pixelColor(slotColumn(slot, 2), 2 * 17);
-        EXPECT_NEAR(box.alpha(), 31, 2) << slot;
-        EXPECT_EQ(coveredRows(image, slotColumn(slot, 2)), 0) << slot;
+    // At 22 pixels the chart is 18 one-pixel slots, columns 2 to 19, rows 2 to 19; three
+    // values fill the last three.
+    const QImage image = statusImage(readout({"x"}, {1.0 / 6, 0.5, 1.0}), MenuMetric::cpu,
+                                     StatusPicture::graph, black, 22);
+    EXPECT_EQ(coveredRows(image, 17), 3);
+    EXPECT_EQ(coveredRows(image, 18), 9);
+    EXPECT_EQ(coveredRows(image, 19), 18);
+    EXPECT_GT(alpha(image, 19, 19), 200); // the foot
+    EXPECT_EQ(alpha(image, 19, 21), 0);   // below the box
+    for (int x : {3, 10, 16}) {
+        // The faint box alone: black at 0.14.
+        EXPECT_NEAR(alpha(image, x, 10), 36, 2) << x;
+        EXPECT_EQ(coveredRows(image, x), 0) << x;
     }
 
-    // A value of 0, or one that is no number, still shows a sliver of 0.8 points (1.6 pixels
-    // here); one above 1 is cut at the box's top.
-    const QImage edges = statusImage(readout({"x"}, {0.0, NAN, 3.0}), MenuMetric::cpu,
-                                     MenuStyle::graph, false, black, 2);
-    EXPECT_EQ(coveredRows(edges, slotColumn(21, 2)), 2);
-    EXPECT_EQ(coveredRows(edges, slotColumn(22, 2)), 2);
-    EXPECT_EQ(coveredRows(edges, slotColumn(23, 2)), 32);
-
-    // More than 24 values: only the newest 24 show.
+    // A value of 0, or one that is no number, still shows a sliver of a pixel; one above 1 is
+    // cut at the box's top. Only the newest 18 of more values show.
     std::vector<double> many(30, 0.0);
-    many.back() = 1;
-    const QImage full =
-        statusImage(readout({"x"}, many), MenuMetric::cpu, MenuStyle::graph, false, black, 2);
-    EXPECT_EQ(coveredRows(full, slotColumn(23, 2)), 32);
-    EXPECT_EQ(coveredRows(full, slotColumn(0, 2)), 2);
+    many[11] = 1; // the 19th newest: off the chart
+    many[12] = NAN;
+    many.back() = 3;
+    const QImage edges =
+        statusImage(readout({"x"}, many), MenuMetric::cpu, StatusPicture::graph, black, 22);
+    EXPECT_EQ(coveredRows(edges, 19), 18);
+    EXPECT_EQ(coveredRows(edges, 2), 1);
+    EXPECT_EQ(coveredRows(edges, 18), 1);
+    for (int x = 2; x < 19; ++x)
+        EXPECT_LE(coveredRows(edges, x), 1) << x;
 }
 
 TEST(StatusImage, ASecondSeriesDrawsOverTheFirst) {
     MenuBarReadout r = readout({"↑0K", "↓0K"}, {1.0, 0.0});
     r.secondSeries = std::vector<double>{0.0, 1.0};
-    const QImage image = statusImage(r, MenuMetric::network, MenuStyle::graph, false, black, 2);
+    const QImage image = statusImage(r, MenuMetric::network, StatusPicture::graph, black, 22);
     // The first series at 0.55 where it stands alone, the second at 0.95 (each over the box).
-    const int first = alpha(image, slotColumn(22, 2), 2 * 10);
-    const int second = alpha(image, slotColumn(23, 2), 2 * 10);
-    EXPECT_NEAR(first, int(255 * (0.55 + 0.12 * 0.45)), 3);
-    EXPECT_NEAR(second, int(255 * (0.95 + 0.12 * 0.05)), 3);
+    EXPECT_NEAR(alpha(image, 18, 10), int(255 * (0.55 + 0.14 * 0.45)), 3);
+    EXPECT_NEAR(alpha(image, 19, 10), int(255 * (0.95 + 0.14 * 0.05)), 3);
 }
 
 TEST(StatusImage, FansStandAsOneBarEach) {
-    // Two fans at rest: a 10-point box with two bars of 1 point at 1 and 6.
-    const QImage image =
-        statusImage(readout({"Off"}, {0, 0}), MenuMetric::fans, MenuStyle::graph, false, black, 2);
-    for (int left : {1, 6}) {
-        EXPECT_EQ(coveredRows(image, 2 * left + 2), 2) << left;
-        EXPECT_GT(alpha(image, 2 * left + 2, 2 * 18 + 1), 200) << left;
-    }
-    EXPECT_EQ(coveredRows(image, 2 * 5), 0); // between the bars: the box alone
-    // A fan at an eighth of its range: 2 points high.
-    const QImage eighth = statusImage(readout({"1800"}, {0.125}), MenuMetric::fans,
-                                      MenuStyle::graph, false, black, 2);
-    EXPECT_EQ(coveredRows(eighth, 2 * 1 + 2), 4);
+    // Two fans: two halves of the chart, each with a bar in its middle.
+    const QImage image = statusImage(readout({"1800"}, {0.5, 1.0}), MenuMetric::fans,
+                                     StatusPicture::graph, black, 22);
+    EXPECT_EQ(coveredRows(image, 6), 9);
+    EXPECT_EQ(coveredRows(image, 15), 18);
+    EXPECT_EQ(coveredRows(image, 2), 0);  // beside the bars: the box alone
+    EXPECT_EQ(coveredRows(image, 11), 0); // between them
 }
 
 TEST(StatusImage, DrawnInThePanelsColourOrAllRedWhenStrained) {
-    const MenuBarReadout calm = readout({"50%"}, {1.0});
-    MenuBarReadout strained = calm;
-    strained.strained = true;
-    for (const StatusImageColors& colors : {black, white}) {
-        for (const auto& [r, expected] :
-             {std::pair{calm, colors.foreground}, std::pair{strained, colors.red}}) {
-            const QImage image = statusImage(r, MenuMetric::cpu, MenuStyle::both, true, colors, 2);
-            const StatusImageLayout l =
-                statusImageLayout(r, MenuMetric::cpu, MenuStyle::both, true);
-            // The newest bar, and some ink in the icon and in the text.
-            const int barX = int(std::ceil(2 * (l.width - 26.0 / 24)));
-            const QColor bar = image.pixelColor(barX, 2 * 12);
-            EXPECT_TRUE(near(bar, expected)) << bar.name().toStdString();
-            bool iconInk = false, textInk = false;
-            for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < 30; ++x)
-                    if (image.pixelColor(x, y).alpha() > 200) {
-                        iconInk = true;
-                        EXPECT_TRUE(near(image.pixelColor(x, y), expected));
-                    }
-                for (int x = 36; x < int(2 * (18 + l.textWidth)); ++x)
-                    if (image.pixelColor(x, y).alpha() > 200) textInk = true;
+    for (const StatusImageColors& colors : {black, white})
+        for (bool strained : {false, true})
+            for (StatusPicture picture : {StatusPicture::graph, StatusPicture::value}) {
+                const QColor expected = strained ? colors.red : colors.foreground;
+                const QImage image = statusImage(readout({"50%"}, {1.0}, strained), MenuMetric::cpu,
+                                                 picture, colors, 22);
+                int solid = 0;
+                for (int y = 0; y < 22; ++y)
+                    for (int x = 0; x < 22; ++x)
+                        if (alpha(image, x, y) > 220) {
+                            ++solid;
+                            EXPECT_TRUE(near(image.pixelColor(x, y), expected))
+                                << x << "," << y << " "
+                                << image.pixelColor(x, y).name().toStdString();
+                        }
+                EXPECT_GT(solid, 10);
             }
-            EXPECT_TRUE(iconInk);
-            EXPECT_TRUE(textInk);
-        }
-    }
-}
-
-TEST(StatusImage, OneLineIsCentredTwoLinesStack) {
-    const QImage one =
-        statusImage(readout({"88%"}, {}), MenuMetric::cpu, MenuStyle::value, false, black, 2);
-    const auto [top, bottom] = inkRows(one, 0, one.width());
-    // Figures without descenders sit a little above the middle.
-    EXPECT_GE(top, 2 * 4);
-    EXPECT_LE(bottom, 2 * 18);
-    EXPECT_NEAR((top + bottom) / 2.0, 2 * 11, 2 * 2);
-
-    const QImage two = statusImage(readout({"↑1.5M", "↓200K"}, {}), MenuMetric::network,
-                                   MenuStyle::value, false, black, 2);
-    const auto [upperTop, upperBottom] = inkRows(two, 0, two.width());
-    EXPECT_LT(upperTop, 2 * 4);     // the first line near the top edge
-    EXPECT_GT(upperBottom, 2 * 15); // the second near the bottom edge
-    // A gap between the lines.
-    bool gap = false;
-    for (int y = 2 * 8; y < 2 * 14 && !gap; ++y) {
-        bool ink = false;
-        for (int x = 0; x < two.width(); ++x)
-            ink = ink || alpha(two, x, y) > 100;
-        gap = !ink;
-    }
-    EXPECT_TRUE(gap);
 }

@@ -89,26 +89,23 @@ Snapshot machine(bool strained) {
     return s;
 }
 
-// One panel strip: every metric's picture side by side on the panel's colour.
-QImage strip(const Snapshot& s, const std::vector<MetricPoint>& points, MenuStyle style, bool icons,
-             Appearance panel, double dpr) {
+// One panel strip: every metric's square picture of one kind, side by side on the panel's
+// colour, at `side` pixels, as a panel of that height shows them.
+QImage strip(const Snapshot& s, const std::vector<MetricPoint>& points, StatusPicture picture,
+             Appearance panel, int side) {
     const StatusImageColors colors{.foreground = panel == Appearance::dark ? QColor(Qt::white)
                                                                            : QColor(Qt::black),
                                    .red = systemColor(SystemColor::red, panel)};
-    std::vector<QImage> pictures;
-    double width = 8;
-    for (MenuMetric m : allMenuMetrics) {
-        pictures.push_back(statusImage(menuBarDisplay(m, s, points), m, style, icons, colors, dpr));
-        width += pictures.back().width() / dpr + 10;
-    }
-    QImage out(QSize(int(width * dpr), int(30 * dpr)), QImage::Format_ARGB32_Premultiplied);
-    out.setDevicePixelRatio(dpr);
+    const int step = side + side / 2;
+    QImage out(QSize(side / 2 + step * int(std::size(allMenuMetrics)), side + side / 2),
+               QImage::Format_ARGB32_Premultiplied);
     out.fill(panel == Appearance::dark ? QColor(40, 40, 42) : QColor(236, 236, 236));
     QPainter painter(&out);
-    double x = 8;
-    for (const QImage& picture : pictures) {
-        painter.drawImage(QPointF(x, 4), picture);
-        x += picture.width() / dpr + 10;
+    int x = side / 2;
+    for (MenuMetric m : allMenuMetrics) {
+        painter.drawImage(QPoint(x, side / 4),
+                          statusImage(menuBarDisplay(m, s, points), m, picture, colors, side));
+        x += step;
     }
     return out;
 }
@@ -120,20 +117,20 @@ GALLERY_SECTION(tray) {
     for (bool strained : {false, true}) {
         const Snapshot s = machine(strained);
         for (Appearance panel : {Appearance::light, Appearance::dark}) {
-            for (MenuStyle style : allMenuStyles) {
-                for (double dpr : {1.0, 2.0}) {
-                    gallery.save(strip(s, points, style, true, panel, dpr),
+            for (StatusPicture picture : {StatusPicture::value, StatusPicture::graph}) {
+                for (int side : {16, 22, 24, 48}) {
+                    gallery.save(strip(s, points, picture, panel, side),
                                  std::string("tray-") + (strained ? "strained-" : "calm-") +
-                                     std::string(rawValue(style)) + "-" + appearanceName(panel));
+                                     (picture == StatusPicture::value ? "value-" : "graph-") +
+                                     std::to_string(side) + "px-" + appearanceName(panel));
                 }
             }
         }
     }
-    // Without icons, and with few points (the bars stand at the right).
+    // With few points the bars stand at the right.
     const std::vector<MetricPoint> few(points.end() - 6, points.end());
-    for (double dpr : {1.0, 2.0})
-        gallery.save(strip(machine(false), few, MenuStyle::both, false, Appearance::light, dpr),
-                     "tray-few-points-no-icons-light");
+    gallery.save(strip(machine(false), few, StatusPicture::graph, Appearance::light, 22),
+                 "tray-few-points-graph-22px-light");
 }
 
 GALLERY_SECTION(popover) {
