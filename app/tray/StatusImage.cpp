@@ -72,15 +72,20 @@ void paintFigure(QPainter& painter, const QString& text, double top, double heig
 
 void paintValue(QPainter& painter, const MenuBarReadout& readout, int side, const QColor& color) {
     const std::vector<QString> figures = squareFigures(readout);
-    const double width = side - 2;
-    if (figures.size() >= 2) {
+    // Panels set their icons side by side with little or no space between them: a margin of
+    // a tenth of the side on the left and right keeps one item's figures from running into the
+    // next one's. Two stacked figures, the widest, keep a pixel.
+    const bool stacked = figures.size() >= 2;
+    const double margin = stacked ? 1 : std::max(1.0, std::round(side / 10.0));
+    const double width = side - 2 * margin;
+    if (stacked) {
         // Two bands, each nearly half the square, a gap of a pixel or two between them.
         const double band = std::floor((side - 1) / 2.0);
-        paintFigure(painter, figures[0], 0, band, width, 1, color);
-        paintFigure(painter, figures[1], side - band, band, width, 1, color);
+        paintFigure(painter, figures[0], 0, band, width, margin, color);
+        paintFigure(painter, figures[1], side - band, band, width, margin, color);
     } else if (!figures.empty()) {
         const double band = std::round(side * 0.6);
-        paintFigure(painter, figures[0], std::floor((side - band) / 2), band, width, 1, color);
+        paintFigure(painter, figures[0], std::floor((side - band) / 2), band, width, margin, color);
     }
 }
 
