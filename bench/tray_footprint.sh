@@ -38,10 +38,13 @@ else
 fi
 
 mkdir -p "$tmp/config/Vellicor"
+# The first-run sheet done (it would keep the window open and painting) and no update check.
+metrics=
 if [[ -n ${METRICS:-} ]]; then
     list=$(printf '"%s", ' $METRICS)
-    printf '{"menuMetrics": [%s]}\n' "${list%, }" >"$tmp/config/Vellicor/settings.json"
+    metrics=", \"menuMetrics\": [${list%, }]"
 fi
+printf '{"onboarded": true, "autoCheckUpdates": false%s}\n' "$metrics" >"$tmp/config/Vellicor/settings.json"
 t0=$(now)
 start_app "$app"
 
@@ -56,6 +59,12 @@ done
 [[ -n $main ]] || { echo "no main window at launch" >&2; exit 1; }
 xdotool mousemove --window "$main" 600 400 key --clearmodifiers ctrl+w
 xdotool mousemove 10 790
+for _ in $(seq 200); do
+    [[ -z $(xdotool search --onlyvisible --name '^Overview' 2>/dev/null || true) ]] && break
+    sleep 0.05
+done
+[[ -z $(xdotool search --onlyvisible --name '^Overview' 2>/dev/null || true) ]] ||
+    { echo "the main window did not close" >&2; exit 1; }
 icons() {
     if [[ $host == watcher ]]; then
         grep -c '^registered ' "$tmp/watcher" || true
