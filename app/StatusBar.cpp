@@ -6,10 +6,10 @@
 #include "app/MenuCommands.h"
 #include "app/tray/MenuBarDisplay.h"
 #include "app/tray/MetricPopover.h"
+#include "app/tray/PanelTrayHost.h"
 #include "app/tray/PopoverWindow.h"
 #include "app/tray/StatusImage.h"
 #include "app/tray/SystemTrayHost.h"
-#include "platform/StatusNotifierHost.h"
 #include "sampling/Monitor.h"
 #include "sampling/settings/Prefs.h"
 #include "ui/kit/Symbols.h"
@@ -34,20 +34,14 @@ QString metricTitle(MenuMetric metric) {
     return popoverTitle(metric);
 }
 
-// The items' host: the app's own StatusNotifierItems where a panel's watcher is on the
-// session bus, Qt's tray icons (XEmbed) otherwise, and where there is no display at all.
-TrayHost* makeHost() {
-    if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
-        StatusNotifierHost::watcherPresent())
-        return new StatusNotifierHost;
-    return new SystemTrayHost;
-}
-
 } // namespace
 
 StatusBar& StatusBar::shared() {
-    // Never destroyed, like the services it shows.
-    static TrayHost* host = makeHost();
+    // Never destroyed, like the services it shows. On a display, the panel's host (and a
+    // later one's); without one, Qt's tray icons, which then are never made.
+    static PanelTrayHost* panel =
+        QGuiApplication::platformName() != QLatin1String("offscreen") ? new PanelTrayHost : nullptr;
+    static TrayHost* host = panel ? static_cast<TrayHost*>(panel) : new SystemTrayHost;
     static StatusBar* bar = [] {
         MenuCommands& commands = AppServices::commands();
         // The desktop's scheme is asked of the session bus only where icons are drawn.
@@ -61,6 +55,11 @@ StatusBar& StatusBar::shared() {
              .settings = commands.settingsAction(),
              .checkForUpdates = commands.checkForUpdatesAction()});
     }();
+    static const bool followsPanel = [] {
+        if (panel) QObject::connect(panel, &PanelTrayHost::switched, bar, &StatusBar::remake);
+        return true;
+    }();
+    (void)followsPanel;
     return *bar;
 }
 
@@ -118,6 +117,13 @@ void StatusBar::rebuild() {
         drawFallback();
     }
     refresh();
+}
+
+void StatusBar::remake() {
+    closePopover();
+    items_.clear();
+    fallback_.reset();
+    rebuild();
 }
 
 TrayItemSpec StatusBar::spec(MenuMetric metric, QString id, QString title, int order) {

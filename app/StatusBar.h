@@ -66,6 +66,9 @@ public:
     // while the list is empty, then refreshes.
     void rebuild();
 
+    // Makes every item anew: the host now shows them elsewhere (a panel of another kind).
+    void remake();
+
     // Redraws every metric's item from the latest sample and the style settings.
     void refresh();
 

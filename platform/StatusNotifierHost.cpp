@@ -328,6 +328,7 @@ StatusNotifierHost::StatusNotifierHost(QObject* parent)
     connect(&watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
         for (Item* item : items_)
             queue(item);
+        emit watcherRegistered();
     });
 }
 

@@ -41,6 +41,10 @@ public:
 
     class Item;
 
+signals:
+    // A watcher took the name: a panel that hosts StatusNotifierItems started (or restarted).
+    void watcherRegistered();
+
 private:
     void forget(Item* item);
     void queue(Item* item);

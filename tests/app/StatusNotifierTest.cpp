@@ -7,6 +7,7 @@
 #include "app/StatusBar.h"
 #include "app/tray/MenuBarDisplay.h"
 #include "app/tray/MetricPopover.h"
+#include "app/tray/PanelTrayHost.h"
 #include "platform/StatusNotifierHost.h"
 #include "support/FixedMonitor.h"
 #include "support/SpinUntil.h"
@@ -320,6 +321,38 @@ TEST(StatusNotifierItems, RegisterAgainWhenTheWatcherRestarts) {
     rig.bar.rebuild();
     EXPECT_TRUE(rig.registered(2));
     EXPECT_EQ(rig.watcher.items(), (QStringList{before[0], before[2]}));
+}
+
+TEST(StatusNotifierItems, MoveToAWatcherThatAppearsAfterStart) {
+    using enum MenuMetric;
+    // No panel of this kind yet: Qt's tray icons, no labels.
+    TestStatusNotifierWatcher watcher;
+    FixedMonitor fixed;
+    AppState app;
+    ThemeSource theme;
+    PanelTrayHost host;
+    StatusBar bar{
+        {.monitor = *fixed, .prefs = fixed.prefs, .app = app, .theme = theme, .host = host}};
+    QObject::connect(&host, &PanelTrayHost::switched, &bar, &StatusBar::remake);
+    fixed.prefs.setMenuMetrics({memory, cpu});
+    fixed.prefs.setMenuStyle(MenuStyle::value);
+    bar.rebuild();
+    EXPECT_FALSE(host.statusNotifier());
+    EXPECT_EQ(bar.shownLabel(memory), "");
+
+    // A panel starts: the items are made anew as StatusNotifierItems, in order, with labels.
+    ASSERT_TRUE(watcher.start());
+    ASSERT_TRUE(spinUntil([&] { return watcher.items().size() == 2; }, 10000));
+    EXPECT_TRUE(host.statusNotifier());
+    EXPECT_EQ(bar.itemMetrics(), (std::vector{memory, cpu}));
+    EXPECT_FALSE(bar.shownLabel(memory).isEmpty());
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        watcher.items()[0], itemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get << itemInterface << QStringLiteral("Id");
+    const QDBusMessage reply = watcher.connection().call(get, QDBus::BlockWithGui, 5000);
+    EXPECT_EQ(reply.arguments().value(0).value<QDBusVariant>().variant().toString(),
+              "vellicor-memory");
 }
 
 #include "StatusNotifierTest.moc"
