@@ -100,6 +100,8 @@ void paintGraph(QPainter& painter, const MenuBarReadout& readout, MenuMetric met
     QPainterPath plate;
     plate.addRoundedRect(QRectF(box), side / 8.0, side / 8.0);
     painter.fillPath(plate, withOpacity(strained ? QColor(Qt::black) : foreground, 0.14));
+    // Bars keep within the plate's rounded corners.
+    painter.setClipPath(plate);
 
     const QRect inner = box.adjusted(1, 1, -1, -1);
     const double foot = inner.y() + inner.height();
