@@ -1,4 +1,4 @@
-#include "app/ProgramPages.h"
+#include "app/program/ProgramPages.h"
 
 #include "app/LaunchAtLogin.h"
 #include "app/onboarding/OnboardingView.h"
