@@ -110,6 +110,16 @@ ProcessCollector::Sample ProcessCollector::sample() {
         const Proc::BSD& bsd = reading->basics;
         known.basics = bsd;
         known.readAt = current;
+        // An exec shows as a run (loading a program faults in pages); one under the same
+        // kernel name, as a wrapper that execs the program it wraps, shows only in the
+        // executable.
+        if (known.meta && known.meta->started == bsd.started && known.meta->path &&
+            reading->counters && known.countedAt == current - 1 &&
+            known.counters.started == bsd.started &&
+            (reading->counters->cpuNanos != known.counters.cpuNanos ||
+             reading->counters->faults != known.counters.faults) &&
+            Proc::path(pid, source_) != known.meta->path)
+            known.meta.reset();
         const Meta& m = metaFor(known, pid, bsd, 0);
 
         ProcessUsage process;
@@ -267,10 +277,12 @@ const ProcessCollector::Meta* ProcessCollector::parentMeta(std::int32_t ppid, in
 
 const ProcessCollector::Meta& ProcessCollector::metaFor(Known& known, std::int32_t pid,
                                                         const Proc::BSD& bsd, int depth) {
-    if (known.meta && known.meta->started == bsd.started) return *known.meta;
+    if (known.meta && known.meta->started == bsd.started && known.meta->command == bsd.name)
+        return *known.meta;
 
     Meta m;
     m.started = bsd.started;
+    m.command = bsd.name;
     m.path = Proc::path(pid, source_);
     m.name = m.path ? lastPathComponent(*m.path) : stringFromCBuffer(bsd.name);
     // The monitor is always an app of its own: started from a terminal or inside another

@@ -11,12 +11,13 @@
 // the service managers; when there is none, the topmost of its ancestors below them.
 //
 // Identity (executable path, responsible process, app bundle or desktop entry) is worked out
-// once per process and start time. A steady sample reads each process's "stat"; its memory and
-// disk counters only when it has run (processor time or page faults changed, those of its
-// reaped children included) or one of its children ended, and once every `quietRefresh`
-// samples: a process that has not run cannot have grown, and its disk counters are
-// cumulative, so what it did shows when it runs again. A process of one thread whose run time
-// shows that it has not run at all (nor lost its parent) keeps its whole last reading.
+// once per process and program: again when its start time or kernel name changes, or when
+// it has run and its executable is another (an exec that keeps the name, as a shim does). A steady
+// sample reads each process's "stat"; its memory and disk counters only when it has run (processor
+// time or page faults changed, those of its reaped children included) or one of its children ended,
+// and once every `quietRefresh` samples: a process that has not run cannot have grown, and its disk
+// counters are cumulative, so what it did shows when it runs again. A process of one thread whose
+// run time shows that it has not run at all (nor lost its parent) keeps its whole last reading.
 // Counters are kept per pid and start time, so a pid that the kernel hands to a new process
 // never inherits the old one's counters.
 //
@@ -52,10 +53,12 @@ public:
     // counters (its memory may shrink while it sleeps, as the kernel reclaims pages).
     static constexpr std::uint64_t quietRefresh = 30;
 
-    // The cached identity of one process, valid while its start time is unchanged.
+    // The cached identity of one process, valid while its start time and program are
+    // unchanged: a process that execs another program is placed again.
     struct Meta {
         std::optional<Time> started;
-        std::string name; // last component of the executable path, else the kernel's name
+        std::string command; // the kernel's short name it was placed under, as read
+        std::string name;    // last component of the executable path, else the kernel's name
         std::optional<std::string> path;
         std::string groupID;
         std::string groupName;

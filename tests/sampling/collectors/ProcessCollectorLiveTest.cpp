@@ -6,6 +6,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -135,4 +136,104 @@ TEST(ProcessCollectorLive, OwnProcessIsInTheVellicorGroup) {
     const auto& meta = collector.lookupMeta(::getpid(), *bsd);
     EXPECT_EQ(meta.groupID, *me->groupID);
     EXPECT_EQ(meta.groupName, "Vellicor");
+}
+
+namespace {
+
+std::string commOf(pid_t pid) {
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/comm").c_str(), "r");
+    if (!f) return {};
+    char buf[64] = {};
+    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    std::string text(buf, n);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+std::string exeOf(pid_t pid) {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+}
+
+// A shell that waits for a line on its input, then replaces itself with `program`, as a
+// wrapper does once it has set things up. Killed and reaped when it goes.
+struct ExecingShell {
+    pid_t pid = -1;
+    int input = -1;
+
+    explicit ExecingShell(const std::string& program) {
+        int toChild[2];
+        if (::pipe(toChild) != 0) return;
+        const std::string script = "read line; exec " + program + " 60";
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(toChild[0], 0);
+            ::close(toChild[0]);
+            ::close(toChild[1]);
+            ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(toChild[0]);
+        input = toChild[1];
+    }
+    ~ExecingShell() {
+        if (input >= 0) ::close(input);
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    bool go() const { return ::write(input, "go\n", 3) == 3; }
+};
+
+// Waits (a few seconds at most) until `condition` holds.
+template <typename Condition> bool waitUntil(Condition condition) {
+    for (int i = 0; i < 1000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+} // namespace
+
+TEST(ProcessCollectorLive, ProcessThatExecsShowsItsNewProgramWithinOneSample) {
+    // A program under another name (a shim named as the shell): only the executable tells.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vellicor-exec-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink("/bin/sleep", folder / "sh");
+    struct Case {
+        const char* what;
+        std::string program;
+        const char* comm; // the kernel's name after the exec
+    };
+    const Case cases[] = {
+        {"a new name", "sleep", "sleep"},
+        {"the same name, another program", (folder / "sh").string(), "sh"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExecingShell shell(c.program);
+        ASSERT_GT(shell.pid, 0);
+        // Sampled once the shell runs (the forked child bears this program's name until then).
+        ASSERT_TRUE(waitUntil([&] { return commOf(shell.pid) == "sh"; }));
+        ProcessCollector collector;
+        auto s = collector.sample();
+        const ProcessUsage* p = findProcess(s, shell.pid);
+        ASSERT_TRUE(p && p->path);
+        EXPECT_FALSE(p->path->ends_with("/sleep")) << *p->path;
+
+        ASSERT_TRUE(shell.go());
+        // Once the kernel shows the new program, the next sample shows it too.
+        ASSERT_TRUE(waitUntil(
+            [&] { return exeOf(shell.pid).ends_with("/sleep") && commOf(shell.pid) == c.comm; }));
+        s = collector.sample();
+        p = findProcess(s, shell.pid);
+        ASSERT_TRUE(p && p->path);
+        EXPECT_TRUE(p->path->ends_with("/sleep")) << *p->path;
+        EXPECT_EQ(p->name, "sleep");
+    }
+    std::filesystem::remove_all(folder);
 }

@@ -417,6 +417,50 @@ TEST(ProcessCollector, IdentityIsWorkedOutOncePerProcess) {
     EXPECT_EQ(t.apps.bundleReads, 1);
 }
 
+TEST(ProcessCollector, ProcessThatExecsIsPlacedAgainAtTheNextSample) {
+    struct Case {
+        const char* what;
+        const char* newName; // the kernel's name after the exec
+        bool runs;           // its counters move, as an exec makes them
+        const char* shown;   // the name the next sample shows
+    };
+    const Case cases[] = {
+        {"a wrapper that execs its program", "python3", true, "python3"},
+        {"a shim that execs the program of its own name", "kname", true, "python3"},
+        {"a new name is read even without a visible run", "python3", false, "python3"},
+        {"a process that did not run and kept its name is not read again", "kname", false, "bash"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Collecting t;
+        t.source.add(30, process("/usr/bin/bash", 1));
+        t.source.add(31, process("/usr/bin/helper", 2)).basics.ppid = 30;
+        auto s = t.collector.sample();
+        ASSERT_EQ(findProcess(s, 30)->name, "bash");
+        ASSERT_EQ(findProcess(s, 30)->groupID, "/usr/bin/bash");
+
+        FakeProcess& p = t.source.processes[30];
+        p.path = "/usr/bin/python3";
+        p.basics.name = c.newName;
+        if (c.runs) {
+            t.counters(30).cpuNanos += 1e6;
+            t.counters(30).faults += 40;
+        }
+        const int pathReads = t.source.pathReads;
+        t.advance(1);
+        s = t.collector.sample();
+        EXPECT_EQ(findProcess(s, 30)->name, c.shown);
+        EXPECT_EQ(findProcess(s, 30)->path, std::string("/usr/bin/") + c.shown);
+        EXPECT_EQ(findProcess(s, 30)->groupID, std::string("/usr/bin/") + c.shown);
+        ASSERT_TRUE(findApp(s, std::string("/usr/bin/") + c.shown));
+        // Its quiet child is not read again.
+        EXPECT_EQ(findProcess(s, 31)->name, "helper");
+        if (!c.runs && std::string(c.newName) == "kname") {
+            EXPECT_EQ(t.source.pathReads, pathReads);
+        }
+    }
+}
+
 TEST(ProcessCollector, LookupMetaKeepsAnEntryWhileTheStartTimeMatches) {
     Collecting t;
     t.source.add(10, process("/usr/bin/first", 5));
