@@ -253,15 +253,34 @@ void Monitor::quit(const AppUsage& app, bool force) {
     // tools, or a second copy of it under the same path, which is not this quit's to end.
     const bool monitorItself =
         std::find(app.pids.begin(), app.pids.end(), signals_->ownPID()) != app.pids.end();
-    for (std::size_t i = 0; !monitorItself && i < app.pids.size(); ++i) {
-        const std::int32_t pid = app.pids[i];
-        // The start time this pid had in the latest sample; a pid the sample does not list
+    if (!monitorItself) {
+        // The start time each pid had in the latest sample; a pid the sample does not list
         // has none, and is left alone.
-        std::optional<Time> started;
-        auto it = std::find_if(snapshot_.processes.begin(), snapshot_.processes.end(),
-                               [pid](const ProcessUsage& p) { return p.pid == pid; });
-        if (it != snapshot_.processes.end()) started = it->started;
-        signals_->send(pid, started, signal);
+        auto listed = [this](std::int32_t pid) -> const ProcessUsage* {
+            auto it = std::find_if(snapshot_.processes.begin(), snapshot_.processes.end(),
+                                   [pid](const ProcessUsage& p) { return p.pid == pid; });
+            return it == snapshot_.processes.end() ? nullptr : &*it;
+        };
+        auto send = [&](std::int32_t pid) {
+            const ProcessUsage* p = listed(pid);
+            return signals_->send(pid, p ? p->started : std::nullopt, signal);
+        };
+        // A quit asks the app's responsible processes, the tops of its process trees, to
+        // quit, as a user closing the app would: they end their helpers and children in their
+        // own way, and processes merely counted under the app (the shells of a terminal) are
+        // not theirs to end. Only when none of them can be asked, or when forced, does every
+        // process of the app get the signal.
+        bool asked = false;
+        if (!force)
+            for (std::int32_t pid : app.pids) {
+                const ProcessUsage* p = listed(pid);
+                const bool top =
+                    p && std::find(app.pids.begin(), app.pids.end(), p->ppid) == app.pids.end();
+                if (top && send(pid)) asked = true;
+            }
+        if (!asked)
+            for (std::int32_t pid : app.pids)
+                send(pid);
     }
     QTimer::singleShot(quitFollowUp, this, &Monitor::tick);
 }

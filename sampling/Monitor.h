@@ -116,10 +116,13 @@ public:
     // apps with equal keys keep their order). A limit below 0 gives none.
     std::vector<AppUsage> topApps(MenuMetric metric, std::int64_t limit) const;
 
-    // Quits an app by signalling its processes (SIGKILL when forced, else SIGTERM): Linux keeps
-    // no registry of running applications to ask instead. Only processes that are still the
-    // ones of the latest snapshot are signalled, never this app itself. A sample follows 0.8
-    // seconds later, so the lists soon show what is still running.
+    // Quits an app: Linux keeps no registry of running applications to ask, so SIGTERM goes to
+    // its responsible processes, those of its processes whose parent is not in the app (the
+    // first process of its app unit or service, or the top of its process tree); every process
+    // of the app gets it only when none of them can be signalled. Forced, every process gets
+    // SIGKILL. Only processes that are still the ones of the latest snapshot are signalled,
+    // never this app itself. A sample follows 0.8 seconds later, so the lists soon show what
+    // is still running.
     void quit(const AppUsage& app, bool force);
 
     // Sends `signal` to one process seen in a sample, by the same rules as `quit`: never to an

@@ -19,6 +19,8 @@
 #include "model/JsonCodec.h"
 #include "model/SharedFolder.h"
 #include "platform/FileSystem.h"
+#include "platform/LinuxProcessSignals.h"
+#include "sampling/Proc.h"
 #include "sampling/SamplerEngine.h"
 #include "sampling/alerts/AlertEngine.h"
 #include "sampling/history/AppHistoryStore.h"
@@ -34,9 +36,13 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -383,6 +389,145 @@ TEST(Monitor, QuitSignalsOnlyTheAppsOwnLiveProcessesThenSamplesAgain) {
     // The follow-up sample comes by itself, a little later.
     EXPECT_EQ(rig.source.listings, samples);
     ASSERT_TRUE(waitFor([&] { return rig.source.listings > samples && !rig.monitor->busy(); }));
+}
+
+TEST(Monitor, QuitAsksTheAppsResponsibleProcessesUnlessForcedOrNoneIsLeft) {
+    Rig rig;
+    const Time born = Time{} + 1'700'000'000s;
+    // A terminal (20) with the shells counted under it (21 to 30, one of them with a child of
+    // its own), and a second top (40) whose parent is not in the app.
+    Snapshot s = Snapshot::empty();
+    auto add = [&](std::int32_t pid, std::int32_t ppid) {
+        ProcessUsage p;
+        p.pid = pid;
+        p.ppid = ppid;
+        p.started = born;
+        s.processes.push_back(p);
+        rig.signaller->running[pid] = born;
+    };
+    AppUsage app;
+    add(20, 1);
+    app.pids.push_back(20);
+    for (std::int32_t shell = 21; shell <= 30; ++shell) {
+        add(shell, 20);
+        app.pids.push_back(shell);
+    }
+    add(31, 25);
+    add(40, 7);
+    app.pids.insert(app.pids.end(), {31, 40});
+    rig.monitor->apply(s);
+    using Sent = std::vector<std::pair<std::int32_t, int>>;
+
+    rig.monitor->quit(app, false);
+    EXPECT_EQ(rig.signaller->sent, (Sent{{20, SIGTERM}, {40, SIGTERM}}));
+
+    // Forced: every process of the app.
+    rig.signaller->sent.clear();
+    rig.monitor->quit(app, true);
+    EXPECT_EQ(rig.signaller->sent.size(), app.pids.size());
+    for (const auto& [pid, signal] : rig.signaller->sent)
+        EXPECT_EQ(signal, SIGKILL) << pid;
+
+    // The tops have ended (their ids went to other processes): the processes left get it.
+    rig.signaller->sent.clear();
+    rig.signaller->running[20] = born + 3s;
+    rig.signaller->running.erase(40);
+    rig.monitor->quit(app, false);
+    Sent rest;
+    for (std::int32_t pid = 21; pid <= 31; ++pid)
+        rest.emplace_back(pid, SIGTERM);
+    EXPECT_EQ(rig.signaller->sent, rest);
+}
+
+namespace {
+
+// The parent and state of a live process, read from the kernel; none when it is gone.
+std::optional<std::pair<std::int32_t, char>> parentAndState(std::int32_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto close = text.rfind(')');
+    if (close == std::string::npos || close + 4 > text.size()) return std::nullopt;
+    std::istringstream rest(text.substr(close + 2));
+    char state = 0;
+    std::int32_t ppid = 0;
+    rest >> state >> ppid;
+    return std::pair{ppid, state};
+}
+
+bool running(std::int32_t pid) {
+    auto p = parentAndState(pid);
+    return p && p->second != 'Z';
+}
+
+std::vector<std::int32_t> childrenOf(std::int32_t parent) {
+    std::vector<std::int32_t> out;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        auto p = parentAndState(std::stoi(name));
+        if (p && p->first == parent) out.push_back(std::stoi(name));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Monitor, QuitOfARealGroupEndsOnlyItsResponsibleShell) {
+    Rig rig([](Monitor::Parts& parts, Prefs&) {
+        parts.processSignals = std::make_unique<LinuxProcessSignals>();
+    });
+    // A shell with ten shells under it, in a process group of their own so that the test can
+    // end them all whatever happens.
+    const pid_t top = ::fork();
+    if (top == 0) {
+        ::setpgid(0, 0);
+        ::execl("/bin/sh", "sh", "-c",
+                "for i in 1 2 3 4 5 6 7 8 9 10; do sh -c 'sleep 600; :' & done; wait",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(top, 0);
+    ::setpgid(top, top);
+    struct Cleanup {
+        pid_t group;
+        ~Cleanup() {
+            ::kill(-group, SIGKILL);
+            ::waitpid(group, nullptr, 0);
+        }
+    } cleanup{top};
+    std::vector<std::int32_t> shells;
+    ASSERT_TRUE(waitFor([&] {
+        shells = childrenOf(top);
+        return shells.size() == 10;
+    }));
+
+    // The app as a sample groups it: the shells counted under the shell that started them.
+    Snapshot s = Snapshot::empty();
+    AppUsage app;
+    app.id = "/usr/bin/dash";
+    std::vector<std::int32_t> pids{top};
+    pids.insert(pids.end(), shells.begin(), shells.end());
+    for (std::int32_t pid : pids) {
+        auto basics = Proc::bsdInfo(pid);
+        ASSERT_TRUE(basics && basics->started);
+        ProcessUsage p;
+        p.pid = pid;
+        p.ppid = basics->ppid;
+        p.started = basics->started;
+        s.processes.push_back(p);
+        app.pids.push_back(pid);
+    }
+    rig.monitor->apply(s);
+
+    rig.monitor->quit(app, false);
+    int status = 0;
+    ASSERT_EQ(::waitpid(top, &status, 0), top);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    for (std::int32_t shell : shells)
+        EXPECT_TRUE(running(shell)) << shell;
+
+    rig.monitor->quit(app, true);
+    EXPECT_TRUE(waitFor([&] { return std::none_of(shells.begin(), shells.end(), running); }));
 }
 
 TEST(Monitor, TopAppsRankByTheMetricsKeyAndKeepTiesInSnapshotOrder) {
