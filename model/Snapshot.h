@@ -330,4 +330,9 @@ struct Snapshot {
     }
 };
 
+// True when `user` cannot see every process's figures: the sample lists processes of other
+// users whose counters the kernel refused (their processor time is then part of `systemCPU`),
+// and `user` is not root, who may read them all.
+bool needsAdministratorRights(const Snapshot& snapshot, std::uint32_t user);
+
 } // namespace vellicor

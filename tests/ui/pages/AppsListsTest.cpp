@@ -144,14 +144,50 @@ TEST(AppsHeader, CountsTheWholeSampleWithThePercentRule) {
     Snapshot s = Snapshot::empty();
     s.apps.resize(42);
     s.processes.resize(615);
-    const std::pair<double, const char*> cases[] = {
-        {3.26, "42 apps · 615 processes · system and other users 3.3% CPU"},
-        {9.96, "42 apps · 615 processes · system and other users 10.0% CPU"},
-        {10.0, "42 apps · 615 processes · system and other users 10% CPU"},
-        {0, "42 apps · 615 processes · system and other users 0.0% CPU"},
+    struct Case {
+        double cpu;
+        bool needsRights;
+        const char* expected;
     };
-    for (const auto& [cpu, expected] : cases) {
-        s.systemCPU = cpu;
-        EXPECT_EQ(appsHeaderCounts(s), QString::fromUtf8(expected));
+    const Case cases[] = {
+        {3.26, false, "42 apps · 615 processes · kernel and ended processes 3.3% CPU"},
+        {9.96, false, "42 apps · 615 processes · kernel and ended processes 10.0% CPU"},
+        {10.0, false, "42 apps · 615 processes · kernel and ended processes 10% CPU"},
+        {0, false, "42 apps · 615 processes · kernel and ended processes 0.0% CPU"},
+        {3.26, true, "42 apps · 615 processes · the system and other users 3.3% CPU"},
+    };
+    for (const auto& c : cases) {
+        s.systemCPU = c.cpu;
+        EXPECT_EQ(appsHeaderCounts(s, c.needsRights), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST(AppsHeader, AdministratorRightsOnlyForRefusedProcessesOfOthersAndNeverForRoot) {
+    auto processOf = [](std::uint32_t uid, bool refused) {
+        ProcessUsage p;
+        p.uid = uid;
+        if (!refused) p.groupID = "/usr/bin/tool";
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::vector<ProcessUsage> processes;
+        std::uint32_t user;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"every process readable", {processOf(1000, false), processOf(0, false)}, 1000, false},
+        {"another user's process refused",
+         {processOf(1000, false), processOf(0, true)},
+         1000,
+         true},
+        {"the user's own process without a group", {processOf(1000, true)}, 1000, false},
+        {"root reads every process", {processOf(1000, true)}, 0, false},
+        {"no processes", {}, 1000, false},
+    };
+    for (const auto& c : cases) {
+        Snapshot s = Snapshot::empty();
+        s.processes = c.processes;
+        EXPECT_EQ(needsAdministratorRights(s, c.user), c.expected) << c.what;
     }
 }

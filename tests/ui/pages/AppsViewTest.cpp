@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace vellicor;
 using namespace vellicor::test;
@@ -58,6 +59,14 @@ struct PageRigWithApps : AppsRig {
 
 using Names = std::vector<std::string>;
 
+// The sample's "loner" is another user's process whose figures were refused: only root reads
+// every process, and is never told to get administrator rights.
+QString headerCounts(int apps) {
+    return QString::number(apps) +
+           (::geteuid() == 0 ? " apps · 5 processes · kernel and ended processes 3.3% CPU"
+                             : " apps · 5 processes · the system and other users 3.3% CPU");
+}
+
 } // namespace
 
 TEST(AppsView, IsThePageOfTheAppsItem) {
@@ -68,7 +77,7 @@ TEST(AppsView, IsThePageOfTheAppsItem) {
 
 TEST(AppsView, HeaderCountsTheWholeSampleWhateverTheControls) {
     PageRigWithApps rig;
-    const QString counts = "3 apps · 5 processes · system and other users 3.3% CPU";
+    const QString counts = headerCounts(3);
     EXPECT_EQ(rig.page->header()->titleView()->text(), "Apps");
     EXPECT_EQ(rig.subtitle(), counts);
     rig.page->searchField()->setText("zzz");
@@ -188,7 +197,7 @@ TEST(AppsView, EachSampleUpdatesTheListInPlace) {
     rig.monitor().setSnapshot(s);
     EXPECT_EQ(rig.page->appTable(), table) << "the same table, new rows";
     EXPECT_EQ(rig.listedApps(), (Names{"cupsd", "Editor", "Other"}));
-    EXPECT_EQ(rig.subtitle(), "4 apps · 5 processes · system and other users 3.3% CPU");
+    EXPECT_EQ(rig.subtitle(), headerCounts(4));
 
     rig.page->groupSwitch()->click();
     ProcessTable* flat = rig.page->processTable();

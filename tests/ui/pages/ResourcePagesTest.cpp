@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace vellicor;
 using namespace vellicor::test;
@@ -123,8 +124,16 @@ TEST(CPUView, ASampleUpdatesTheCoresInPlaceAndTheNoteComesAndGoes) {
     ASSERT_EQ(page.cores().size(), 2u);
     QPointer<CoreCell> first = page.cores()[0];
     EXPECT_TRUE(page.note()->isVisible());
-    EXPECT_EQ(page.note()->text(), "The system and other users' processes: 1.5% CPU. Their "
-                                   "per-process figures need administrator rights.");
+    EXPECT_EQ(page.note()->text(),
+              "The kernel and processes that ended between samples: 1.5% CPU.");
+    // Another user's process whose figures were refused: administrator rights would show it,
+    // unless the app already runs as root.
+    ProcessUsage refused;
+    refused.uid = ::geteuid() + 1;
+    s.processes = {refused};
+    rig.monitor().setSnapshot(s);
+    EXPECT_EQ(page.note()->text().contains("need administrator rights"), ::geteuid() != 0);
+    s.processes.clear();
 
     s.cpu.cores = {0.9, 0.3};
     s.systemCPU = 1;

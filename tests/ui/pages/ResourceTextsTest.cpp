@@ -98,11 +98,15 @@ TEST(CPUView, CaptionAndNote) {
     EXPECT_EQ(chipCaption(unknown), " \u00b7 2 cores");
     EXPECT_EQ(chipCaption(CPUStats{}), " \u00b7 0 cores");
 
-    EXPECT_EQ(systemCPUNote(1), std::nullopt);
-    EXPECT_EQ(systemCPUNote(0), std::nullopt);
-    EXPECT_EQ(systemCPUNote(1.5), "The system and other users' processes: 1.5% CPU. Their "
-                                  "per-process figures need administrator rights.");
-    EXPECT_NE(systemCPUNote(12.3)->find(": 12% CPU."), std::string::npos);
+    for (bool needsRights : {false, true}) {
+        EXPECT_EQ(systemCPUNote(1, needsRights), std::nullopt);
+        EXPECT_EQ(systemCPUNote(0, needsRights), std::nullopt);
+        EXPECT_NE(systemCPUNote(12.3, needsRights)->find(": 12% CPU."), std::string::npos);
+    }
+    EXPECT_EQ(systemCPUNote(1.5, true), "The system and other users' processes: 1.5% CPU. Their "
+                                        "per-process figures need administrator rights.");
+    EXPECT_EQ(systemCPUNote(1.5, false),
+              "The kernel and processes that ended between samples: 1.5% CPU.");
 }
 
 TEST(ResourceStyle, SharesAndLoadColours) {

@@ -18,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <unistd.h>
 
 namespace vellicor {
 
@@ -139,7 +140,8 @@ void AppsView::showList() {
 void AppsView::refresh() {
     // One copy of the sample for the header and the list, so both tell of the same moment.
     const Snapshot& snapshot = env_.monitor.snapshot();
-    header_->subtitleView()->setText(appsHeaderCounts(snapshot));
+    header_->subtitleView()->setText(
+        appsHeaderCounts(snapshot, needsAdministratorRights(snapshot, ::geteuid())));
     if (appTable_) appTable_->setApps(visibleApps(snapshot.apps));
     if (processTable_) processTable_->setProcesses(visibleProcesses(snapshot.processes));
 }

@@ -77,8 +77,10 @@ std::vector<ProcessUsage> visibleProcesses(std::vector<ProcessUsage> processes,
     return processes;
 }
 
-QString appsHeaderCounts(const Snapshot& snapshot) {
-    return QStringLiteral("%1 apps · %2 processes · system and other users %3 CPU")
+QString appsHeaderCounts(const Snapshot& snapshot, bool needsRights) {
+    return (needsRights
+                ? QStringLiteral("%1 apps · %2 processes · the system and other users %3 CPU")
+                : QStringLiteral("%1 apps · %2 processes · kernel and ended processes %3 CPU"))
         .arg(QString::number(snapshot.apps.size()), QString::number(snapshot.processes.size()),
              QString::fromStdString(formatPercent(snapshot.systemCPU)));
 }

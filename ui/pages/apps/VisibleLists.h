@@ -39,7 +39,9 @@ std::vector<AppUsage> visibleApps(std::vector<AppUsage> apps, const QString& sea
 std::vector<ProcessUsage> visibleProcesses(std::vector<ProcessUsage> processes,
                                            const QString& search, AppSort sort);
 
-// "42 apps · 615 processes · system and other users 3.3% CPU".
-QString appsHeaderCounts(const Snapshot& snapshot);
+// "42 apps · 615 processes · the system and other users 3.3% CPU" when some processes'
+// figures are refused to the user (`needsRights`), else "… · kernel and ended processes 3.3% CPU":
+// the processor time no listed process accounts for.
+QString appsHeaderCounts(const Snapshot& snapshot, bool needsRights);
 
 } // namespace vellicor

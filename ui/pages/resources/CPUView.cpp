@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <unistd.h>
 
 namespace vellicor {
 
@@ -34,10 +35,15 @@ std::string chipCaption(const CPUStats& cpu) {
     return text + std::to_string(cpu.cores.size()) + " cores";
 }
 
-std::optional<std::string> systemCPUNote(double systemCPU) {
+std::optional<std::string> systemCPUNote(double systemCPU, bool needsRights) {
     if (!(systemCPU > 1)) return std::nullopt;
-    return "The system and other users' processes: " + formatPercent(systemCPU) +
-           " CPU. Their per-process figures need administrator rights.";
+    if (needsRights)
+        return "The system and other users' processes: " + formatPercent(systemCPU) +
+               " CPU. Their per-process figures need administrator rights.";
+    // Every process's figures are readable: what no listed process accounts for is the
+    // kernel's own work and the processes that started and ended between two samples.
+    return "The kernel and processes that ended between samples: " + formatPercent(systemCPU) +
+           " CPU.";
 }
 
 // ---- CoreCell ----
@@ -130,7 +136,7 @@ void CPUView::refresh() {
     }
     cores_.finish();
 
-    const auto note = systemCPUNote(s.systemCPU);
+    const auto note = systemCPUNote(s.systemCPU, needsAdministratorRights(s, ::geteuid()));
     note_->setText(note ? qtext(*note) : QString());
     showIf(note_, note.has_value());
 }

@@ -26,8 +26,10 @@ std::string coreLabel(std::size_t position, const CPUStats& cpu);
 // The line under the chart: the processor, then its core counts.
 std::string chipCaption(const CPUStats& cpu);
 
-// The note on processes that belong to no app; none while they use 1 % of a core or less.
-std::optional<std::string> systemCPUNote(double systemCPU);
+// The note on processor time that belongs to no app; none while it is 1 % of a core or less.
+// It speaks of other users' processes and administrator rights only when `needsRights`
+// (some processes' figures are refused to the user): else it is what ran between samples.
+std::optional<std::string> systemCPUNote(double systemCPU, bool needsRights);
 
 class CoreCell : public QWidget {
     Q_OBJECT
