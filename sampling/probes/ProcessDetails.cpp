@@ -61,16 +61,24 @@ std::optional<ProcessDetails> readProcessDetails(std::int32_t pid, const ProbeCo
         d.threads = counters->threads;
     }
 
-    auto output = Proc::run(lsofProgram, {"-nP", "-p", std::to_string(pid), "-Ftn"}, lsofTimeout,
+    auto output = Proc::run(lsofProgram, {"-nP", "-p", std::to_string(pid), "-Fftn"}, lsofTimeout,
                             context.tools);
     if (output) {
+        // Only what the process holds through a descriptor (a number in the "f" field) is open:
+        // lsof also lists the working and root folders, the executable and every mapped
+        // library ("cwd", "rtd", "txt", "mem", "DEL"), which no descriptor holds.
         std::string type;
+        bool descriptor = false;
         for (std::string_view line : nonEmptyLines(*output)) {
             char tag = line[0];
             std::string_view value = line.substr(1);
-            if (tag == 't') {
+            if (tag == 'f') {
+                descriptor = !value.empty() &&
+                             value.find_first_not_of("0123456789") == std::string_view::npos;
+                type.clear();
+            } else if (tag == 't') {
                 type = std::string(value);
-            } else if (tag == 'n') {
+            } else if (tag == 'n' && descriptor) {
                 if (type == "IPv4" || type == "IPv6") {
                     if (value.find("->") == std::string_view::npos) d.ports.emplace_back(value);
                 } else if (type == "REG" || type == "DIR") {

@@ -39,7 +39,7 @@ struct ProcessDetails {
     std::optional<bool> hardenedRuntime;
     std::optional<bool> sandboxed;
     bool isApple = false;
-    std::vector<std::string> openFiles; // regular files and folders held open
+    std::vector<std::string> openFiles; // regular files and folders held by a descriptor
     std::vector<std::string> ports;     // IPv4 and IPv6 sockets without a remote end
 };
 

@@ -47,13 +47,14 @@ TEST(ProcessDetails, ReadsEverythingTheInspectorShows) {
     EXPECT_EQ(d->user, "root");
     EXPECT_EQ(d->arguments, (std::vector<std::string>{"python3", "-m", "http.server"}));
     EXPECT_EQ(d->threads, 7);
-    // Sockets without a remote end are ports; regular files and folders are open files;
-    // pipes, local sockets and devices are neither.
+    // Sockets without a remote end are ports; regular files and folders held by a descriptor
+    // are open files; pipes, local sockets and devices are neither, and nor are the working
+    // folder, the executable and the mapped libraries, which no descriptor holds.
     EXPECT_EQ(d->ports, (std::vector<std::string>{"*:8080", "[::1]:9090"}));
-    EXPECT_EQ(d->openFiles,
-              (std::vector<std::string>{"/home/u/code", "/usr/bin/python3.11", "/tmp/log.txt"}));
+    EXPECT_EQ(d->openFiles, (std::vector<std::string>{"/tmp/log.txt", "/home/u/code/src"}));
     ASSERT_EQ(launcher.calls.size(), 1u);
-    EXPECT_EQ(launcher.calls[0].arguments, (std::vector<std::string>{"-nP", "-p", "4242", "-Ftn"}));
+    EXPECT_EQ(launcher.calls[0].arguments,
+              (std::vector<std::string>{"-nP", "-p", "4242", "-Fftn"}));
     EXPECT_EQ(launcher.calls[0].timeout, std::chrono::seconds(8));
 
     const Rows expected = {
@@ -76,7 +77,7 @@ TEST(ProcessDetails, ReadsEverythingTheInspectorShows) {
         {"Hardened runtime", ""},
         {"Sandboxed", ""},
         {"Listening ports", "*:8080 [::1]:9090"},
-        {"Open files", "3"},
+        {"Open files", "2"},
     };
     EXPECT_EQ(inspectorRows(*d), expected);
 }

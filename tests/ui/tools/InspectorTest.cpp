@@ -597,12 +597,28 @@ TEST(LiveInspector, ExportsTheReportOfARealProcessAndQuitsIt) {
     ASSERT_TRUE(view.details());
     EXPECT_EQ(view.nameView()->text(), "sleep");
 
+    // Open files are the regular files and folders its descriptors hold, not the libraries
+    // mapped into it.
+    std::size_t heldFiles = 0;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(sleeper.pid) + "/fd")) {
+        std::error_code error;
+        const auto type = fs::status(fd.path(), error).type();
+        if (type == fs::file_type::regular || type == fs::file_type::directory) ++heldFiles;
+    }
+    EXPECT_EQ(view.details()->openFiles.size(), heldFiles);
+    EXPECT_EQ(valueOf(view.body(), "Open files"), QString::number(heldFiles));
+
     QTest::mouseClick(view.exportButton(), Qt::LeftButton);
     const std::string written = readAll(report);
     fs::remove(report);
-    // The same facts read again: the bytes of the report are exactly theirs.
+    // The same facts read again: the bytes of the report are exactly theirs. Processor time
+    // and memory of a process that has just started may move between two readings; they are
+    // the sheet's.
     auto again = readProcessDetails(sleeper.pid);
     ASSERT_TRUE(again);
+    again->cpuTime = view.details()->cpuTime;
+    again->memory = view.details()->memory;
+    again->peakMemory = view.details()->peakMemory;
     EXPECT_EQ(written, processReportCSV(*again));
     EXPECT_NE(written.find("\"PID\",\"" + std::to_string(sleeper.pid) + "\"\n"), std::string::npos);
     EXPECT_NE(written.find("\"Name\",\"sleep\"\n"), std::string::npos);
