@@ -31,6 +31,7 @@ protected:
         return std::nullopt;
     }
     void storeValue(std::string_view, SettingValue) override {}
+    void removeValue(std::string_view) override {}
 };
 
 Snapshot sample(int i) {

@@ -84,6 +84,11 @@ void SettingsFile::storeValue(std::string_view key, SettingValue value) {
     save();
 }
 
+void SettingsFile::removeValue(std::string_view key) {
+    // Nothing to write when the key is not there.
+    if (stored_.erase(std::string(key)) > 0) save();
+}
+
 void SettingsFile::save() {
     createFolders(file_.parent_path()); // a failure shows up at the write
     if (unreadable_) {

@@ -30,6 +30,7 @@ public:
 protected:
     std::optional<SettingValue> storedValue(std::string_view key) const override;
     void storeValue(std::string_view key, SettingValue value) override;
+    void removeValue(std::string_view key) override;
 
 private:
     void save();

@@ -44,12 +44,15 @@ public:
     void writeBool(std::string_view key, bool value);
     void writeString(std::string_view key, std::string_view value);
     void writeStringList(std::string_view key, const std::vector<std::string>& value);
+    // Removes the key, so that it reads as its default again; a missing key is no error.
+    void remove(std::string_view key) { removeValue(key); }
 
 protected:
     // The value stored under the key, or none when nothing usable is stored there.
     virtual std::optional<SettingValue> storedValue(std::string_view key) const = 0;
     // Stores the value under the key; failures are the store's own business.
     virtual void storeValue(std::string_view key, SettingValue value) = 0;
+    virtual void removeValue(std::string_view key) = 0;
 
 private:
     template <class Convert>

@@ -168,7 +168,8 @@ void AlertEngine::mute(const std::string& appId) {
 
 void AlertEngine::unmuteAll() {
     muted_.clear();
-    saveMuted();
+    // Nothing muted is no list at all: the key goes, as if nothing had ever been muted.
+    settings_.remove(mutedKey);
 }
 
 void AlertEngine::saveMuted() {

@@ -77,7 +77,7 @@ public:
     void mute(const std::string& appId);
 
     const std::set<std::string>& muted() const { return muted_; }
-    // Unmutes every app and saves the empty list.
+    // Unmutes every app and removes the saved list.
     void unmuteAll();
 
 private:

@@ -386,8 +386,7 @@ TEST(AlertSettings, CountsTheMutedAppsAndUnmutesThemAll) {
     tab.unmuteButton()->click();
     EXPECT_TRUE(tab.mutedSection()->isHidden());
     EXPECT_TRUE(rig.alerts.muted().empty());
-    EXPECT_EQ(std::get<std::vector<std::string>>(rig.store.stored.at("mutedAlertApps")),
-              std::vector<std::string>{});
+    EXPECT_FALSE(rig.store.stored.contains("mutedAlertApps")) << "removed, not an empty list";
 }
 
 TEST(IntegrationSettings, InstallsTheCommandAndShowsTheLastFailureOnly) {

@@ -25,6 +25,9 @@ protected:
         stored.insert_or_assign(std::string(key), std::move(value));
         writes.emplace_back(key);
     }
+    void removeValue(std::string_view key) override {
+        if (auto it = stored.find(key); it != stored.end()) stored.erase(it);
+    }
 };
 
 } // namespace vellicor

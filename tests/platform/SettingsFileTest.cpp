@@ -103,6 +103,13 @@ TEST_F(SettingsFileTest, WritesThroughPrivatelyAndNeverStoresRegisteredDefaults)
     EXPECT_EQ(again.readDouble("interval"), 0.0); // no longer registered, never stored
     EXPECT_FALSE(again.readString("missing"));
     EXPECT_FALSE(again.readStringList("missing"));
+
+    // A removed key leaves the file; removing a missing one is no error.
+    again.remove("order");
+    again.remove("missing");
+    EXPECT_FALSE(again.readStringList("order"));
+    EXPECT_EQ(fileJson(), json::parse(R"({"cpuAlertThreshold": 75.5, "historyDays": 7,
+        "onboarded": true, "theme": "neon", "menuMetrics": []})"));
 }
 
 TEST_F(SettingsFileTest, ValuesOfTheWrongKindReadAsTheDefaultAndStayInTheFile) {

@@ -254,7 +254,9 @@ TEST(AlertEngine, ActionsQuitMuteOrShowTheApp) {
     h.make(); // a relaunch reads the list back
     EXPECT_EQ(h.engine->muted(), (std::set<std::string>{"/apps/A", "/apps/B"}));
     h.engine->unmuteAll();
-    EXPECT_EQ(h.store.readStringList("mutedAlertApps"), std::vector<std::string>{});
+    EXPECT_FALSE(h.store.stored.contains("mutedAlertApps"));
+    h.engine->unmuteAll(); // nothing left to remove
+    EXPECT_FALSE(h.store.stored.contains("mutedAlertApps"));
 }
 
 TEST(AlertEngine, AStoredMuteListOfAnotherKindReadsAsEmpty) {
