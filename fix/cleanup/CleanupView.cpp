@@ -510,7 +510,7 @@ void CleanupView::refreshPicker() {
         picker_->removeItem(picker_->count() - 1);
     int index = picker_->findData(days);
     if (index < 0) {
-        picker_->addItem(QString::number(days) + " days", days);
+        picker_->addItem(QString::number(days) + (days == 1 ? " day" : " days"), days);
         index = picker_->count() - 1;
     }
     picker_->setCurrentIndex(index);
@@ -537,7 +537,8 @@ void CleanupView::confirmClean() {
     for (const auto& item : scanner_.items())
         count += item.selected;
     const Confirmation question{
-        "Clean " + QString::number(count) + " items (" + bytes(scanner_.selectedSize()) + ")?",
+        "Clean " + QString::number(count) + (count == 1 ? " item (" : " items (") +
+            bytes(scanner_.selectedSize()) + ")?",
         "Folders go to the Trash, so you can put them back until you empty it. Docker, Homebrew "
         "and simulator items run their own cleanup commands. Everything here is rebuilt "
         "automatically when needed (npm install, the next build, and so on).",

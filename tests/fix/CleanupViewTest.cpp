@@ -128,7 +128,7 @@ TEST(CleanupView, TheCleanButtonFollowsTheSelection) {
     EXPECT_EQ(opacityOf(page->cleanButtonHolder()), 1.0);
     rig.answer = true;
     page->cleanButton()->click();
-    EXPECT_EQ(rig.asked.back().title, "Clean 1 items (0 B)?");
+    EXPECT_EQ(rig.asked.back().title, "Clean 1 item (0 B)?");
     EXPECT_TRUE(rig.scanner.cleaning());
     EXPECT_EQ(page->cleanButton()->text(), "Cleaning\u2026");
     EXPECT_TRUE(page->cleanButton()->busy());

@@ -86,7 +86,7 @@ TEST(AgentTexts, CountsProcessesAndAsksAboutTheHeldSession) {
 
     AgentSession session{.pid = 5, .tool = "Codex", .children = {{.pid = 6}}};
     EXPECT_EQ(quitTitle(session), "Quit Codex?");
-    EXPECT_EQ(quitMessage(session), "Ends the session and the 1 processes it started. Unsaved "
+    EXPECT_EQ(quitMessage(session), "Ends the session and the 1 process it started. Unsaved "
                                     "work in that session is lost.");
     EXPECT_EQ(quitTitle(std::nullopt), "Quit this agent?");
     EXPECT_EQ(quitMessage(std::nullopt), "Ends the session and the 0 processes it started. "

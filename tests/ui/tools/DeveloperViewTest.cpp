@@ -439,7 +439,9 @@ TEST(DockerPanel, APageThatIsGoneDropsItsResult) {
     delete page;
     held.answer(0, statsLine("a1", "late"));
     tools.pool.waitForDone();
-    QTest::qWait(20); // the hand-back, had it been posted, would run here
+    // The hand-back, had it been posted, would run here.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 // ---- Homebrew ----
@@ -496,7 +498,7 @@ TEST(BrewPanel, WithNothingOutdatedThereIsNoCopyButtonAndTheFilterEmptiesTheGrid
     page->loadBrew();
     ASSERT_TRUE(spinUntil([&] { return page->brew().has_value(); }));
     // One package still takes the plural word.
-    EXPECT_EQ(page->brewSummaryText()->text(), "1 packages \u00b7 0 outdated");
+    EXPECT_EQ(page->brewSummaryText()->text(), "1 package \u00b7 0 outdated");
     EXPECT_FALSE(showing(page->copyUpgradeButton()));
     page->setOnlyOutdated(true);
     EXPECT_TRUE(page->packageGrid()->packages().empty());

@@ -88,9 +88,11 @@ QString quitTitle(const std::optional<AgentSession>& session) {
 }
 
 QString quitMessage(const std::optional<AgentSession>& session) {
-    return QStringLiteral("Ends the session and the %1 processes it started. Unsaved work in "
+    const std::size_t count = session ? session->children.size() : 0;
+    return QStringLiteral("Ends the session and the %1 process%2 it started. Unsaved work in "
                           "that session is lost.")
-        .arg(session ? session->children.size() : 0);
+        .arg(count)
+        .arg(count == 1 ? "" : "es");
 }
 
 } // namespace vellicor

@@ -68,7 +68,10 @@ QColor orangeFor(const QPalette& palette) {
 } // namespace
 
 QString brewSummary(std::size_t all, std::size_t outdated) {
-    return QStringLiteral("%1 packages \u00b7 %2 outdated").arg(all).arg(outdated);
+    return QStringLiteral("%1 package%2 \u00b7 %3 outdated")
+        .arg(all)
+        .arg(all == 1 ? "" : "s")
+        .arg(outdated);
 }
 
 DeveloperView::Desktop DeveloperView::Desktop::standard() {
