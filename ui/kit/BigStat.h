@@ -24,6 +24,8 @@ public:
 
     void setText(const QString& text);
     QString text() const { return text_; }
+    // Whether it is still rolling to its latest text.
+    bool rolling() const { return progress_ < 1; }
     void setFigureFont(const QFont& font);
     QFont figureFont() const { return font_; }
     void setColor(const QColor& color);

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -433,6 +434,25 @@ struct RepaintCounter : QObject {
     }
 };
 
+namespace {
+
+// Runs the event loop until `shown` holds and no figure of `page` rolls any more, then hands
+// out what that posted (the last frame's repaint), so the page has settled.
+bool figuresSettle(
+    QWidget& page, const std::function<bool()>& shown = [] { return true; }) {
+    const bool still = spinUntil([&] {
+        if (!shown()) return false;
+        for (const RollingFigure* figure : page.findChildren<RollingFigure*>())
+            if (figure->rolling()) return false;
+        return true;
+    });
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return still;
+}
+
+} // namespace
+
 TEST(OverviewPage, ASampleRepaintsOnlyTheFiguresThatChangedAndLaysOutNothing) {
     PageRig rig;
     Snapshot s = figures(0.2, 0.1);
@@ -442,7 +462,7 @@ TEST(OverviewPage, ASampleRepaintsOnlyTheFiguresThatChangedAndLaysOutNothing) {
     page.resize(1000, 800);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    QTest::qWait(600); // the first figures settle
+    ASSERT_TRUE(figuresSettle(page)); // the first figures
     RepaintCounter counter;
     for (QWidget* w : page.findChildren<QWidget*>())
         w->installEventFilter(&counter);
@@ -451,8 +471,9 @@ TEST(OverviewPage, ASampleRepaintsOnlyTheFiguresThatChangedAndLaysOutNothing) {
     // on the CPU card, nothing else.
     s.cpu.user = 0.21;
     rig.monitor().setSnapshot(s);
-    QTest::qWait(600); // both figures roll to their new value and rest
     const MetricCard* cpuCard = page.grid()->cards()[0];
+    // Both figures roll to their new value and rest.
+    EXPECT_TRUE(figuresSettle(page, [&] { return cpuCard->valueView()->text() == "31%"; }));
     ASSERT_EQ(cpuCard->valueView()->text(), "31%");
     EXPECT_GT(counter.of(cpuCard->valueView()), 0);
     EXPECT_EQ(counter.layouts, 0) << "a figure of the same width keeps the layout";
