@@ -75,7 +75,8 @@ for _ in $(seq 200); do
     [[ -z $(xdotool search --onlyvisible --name '^Overview' 2>/dev/null || true) ]] && break
     sleep 0.05
 done
-sleep 1.5 # a sample or two are in
+# No check below needs a sample; pictures are worth taking once a sample or two are in.
+[[ -z $shots ]] || sleep 1.5
 
 # The open popover: the app's visible window named for a metric (the main window is closed),
 # as "id title".

@@ -47,7 +47,8 @@ for _ in $(seq 200); do wid=$(window); [[ -n $wid ]] && break; sleep 0.05; done
 expect_title "Overview — Vellicor"
 # With no window manager the keyboard goes to the window under the pointer.
 xdotool mousemove --window "$wid" 600 400
-sleep 1 # the first sample is in
+# No check below needs a sample; pictures are worth taking once the first one is in.
+[[ -z $shots ]] || sleep 1
 
 pages=(overview apps cpu memory disk network gpu battery sensors)
 titles=("Overview" "Apps" "CPU" "Memory" "Disk" "Network" "GPU" "Battery & Power" "Temperatures & Fans")

@@ -15,6 +15,14 @@ xvfb=
 tray=
 pid=
 
+# The scripts' own tools (xprop, xdotool, sed, jq) read and print the app's texts in UTF-8
+# whatever the caller's locale: in the C locale, as on a system where none is set, xprop
+# escapes every byte beyond ASCII ("—" comes out as \342\200\224). The app keeps the caller's
+# locale (none at all there), which it must cope with.
+app_locale=(-u LC_ALL)
+[[ -n ${LC_ALL:-} ]] && app_locale=("LC_ALL=$LC_ALL")
+export LC_ALL=C.UTF-8
+
 # Ends process $1 (if any) with signal $2 (TERM by default) and reaps it.
 stop_process() {
     [[ -n $1 ]] && kill "-${2:-TERM}" "$1" 2>/dev/null && wait "$1" 2>/dev/null || true
@@ -64,10 +72,10 @@ start_trayer() {
     fail "trayer's panel did not come up"
 }
 
-# The folders the app is started with, made on first use; `env "${own_env[@]}" PROGRAM` runs a
-# program in them (start_app does so).
-own_env=(HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data"
-    XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/run")
+# The folders the app is started with, made on first use, and the caller's locale;
+# `env "${own_env[@]}" PROGRAM` runs a program in them (start_app does so).
+own_env=("${app_locale[@]}" HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config"
+    XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/run")
 own_folders() {
     mkdir -p "$tmp/home" "$tmp/config" "$tmp/data"
     [[ -d $tmp/run ]] || mkdir -m 700 "$tmp/run"
