@@ -315,6 +315,10 @@ struct Snapshot {
     std::vector<AppUsage> apps;
     std::vector<ProcessUsage> processes;
     double systemCPU = 0; // percent of one core that no app accounts for
+    // The part of `systemCPU` that processes which ended since the previous sample used, as
+    // far as the kernel tells (what their parents reaped). The window's alone: not written to
+    // the snapshot file.
+    double endedCPU = 0;
 
     // The reading before any sample: dated now, every figure at its empty value.
     static Snapshot empty();

@@ -174,6 +174,8 @@ std::optional<ProcessCounters> LinuxProcessSource::counters(std::int32_t pid) {
     ProcessCounters c;
     c.cpuNanos = static_cast<double>(st->userTicks + st->systemTicks) * 1e9 /
                  static_cast<double>(ticksPerSecond_);
+    c.childCpuNanos =
+        static_cast<double>(st->childTicks) * 1e9 / static_cast<double>(ticksPerSecond_);
     c.footprint =
         (m->residentPages > m->sharedPages ? m->residentPages - m->sharedPages : 0) * pageSize_;
     if (auto io = readWhole(pid, "io"))
@@ -255,6 +257,8 @@ std::optional<ProcessReading> LinuxProcessSource::readWith(std::int32_t pid, Kep
     ProcessCounters& c = reading.counters.emplace();
     c.cpuNanos = static_cast<double>(st->userTicks + st->systemTicks) * 1e9 /
                  static_cast<double>(ticksPerSecond_);
+    c.childCpuNanos =
+        static_cast<double>(st->childTicks) * 1e9 / static_cast<double>(ticksPerSecond_);
     c.faults = st->minorFaults + st->majorFaults + st->childFaults;
     c.threads = st->threads;
     reading.basics.ppid = st->ppid;

@@ -125,14 +125,16 @@ std::optional<ProcStat> parseProcStat(std::string_view text) {
     }
     if (n < 20 || f[0].size() != 1) return std::nullopt;
     st.state = f[0][0];
-    std::uint64_t childMinor = 0, childMajor = 0;
+    std::uint64_t childMinor = 0, childMajor = 0, childUser = 0, childSystem = 0;
     if (!toNumber(f[1], st.ppid) || !toNumber(f[7], st.minorFaults) ||
         !toNumber(f[8], childMinor) || !toNumber(f[9], st.majorFaults) ||
         !toNumber(f[10], childMajor) || !toNumber(f[11], st.userTicks) ||
-        !toNumber(f[12], st.systemTicks) || !toNumber(f[17], st.threads) ||
+        !toNumber(f[12], st.systemTicks) || !toNumber(f[13], childUser) ||
+        !toNumber(f[14], childSystem) || !toNumber(f[17], st.threads) ||
         !toNumber(f[19], st.startTicks))
         return std::nullopt;
     st.childFaults = childMinor + childMajor;
+    st.childTicks = childUser + childSystem;
     return st;
 }
 

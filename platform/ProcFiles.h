@@ -23,6 +23,7 @@ struct ProcStat {
     std::uint64_t childFaults = 0; // minor and major faults of the children it has reaped
     std::uint64_t userTicks = 0;
     std::uint64_t systemTicks = 0;
+    std::uint64_t childTicks = 0; // user and system ticks of the children it has reaped
     std::int64_t threads = 0;
     std::uint64_t startTicks = 0; // clock ticks after boot
 };

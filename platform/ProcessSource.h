@@ -34,6 +34,9 @@ struct ProcessCounters {
     // has reaped: with the processor time, what changes when a process has run or has reaped a
     // child (whose disk counters the kernel then adds to its own).
     std::uint64_t faults = 0;
+    // The processor time of the children it has reaped, theirs included: where the time of a
+    // process that ended goes.
+    double childCpuNanos = 0;
 };
 
 // What one sample reads first of a process.

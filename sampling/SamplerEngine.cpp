@@ -77,6 +77,9 @@ Snapshot SamplerEngine::sampleOnQueue() {
     s.apps = std::move(processes.apps);
     s.processes = std::move(processes.processes);
     s.systemCPU = systemCPU(s.cpu, s.apps);
+    // Read over a slightly different interval than the machine's busy time: never more than
+    // the whole that no app accounts for.
+    s.endedCPU = std::min(processes.endedCPU, s.systemCPU);
     return s;
 }
 

@@ -77,6 +77,7 @@ ProcessCollector::Sample ProcessCollector::sample() {
     settleEnded(current);
 
     result.processes.reserve(pids.size());
+    double endedNanos = 0;
     // Group ids point into the cached identities, which stay put while this sample runs.
     std::unordered_map<std::string_view, std::size_t> groupIndex;
     groupIndex.reserve(pids.size());
@@ -97,6 +98,7 @@ ProcessCollector::Sample ProcessCollector::sample() {
                 reading = ProcessReading{known.basics, ProcessCounters{}};
                 ProcessCounters& c = *reading->counters;
                 c.cpuNanos = p.cpuNanos;
+                c.childCpuNanos = p.childCpuNanos;
                 c.faults = p.faults;
                 c.threads = known.threads;
                 c.energy = p.energy;
@@ -165,17 +167,20 @@ ProcessCollector::Sample ProcessCollector::sample() {
                     std::uint64_t gained = after - before;
                     return static_cast<double>(gained > reaped ? gained - reaped : 0);
                 };
+                const double ended = c->childCpuNanos - p.childCpuNanos - known.reapedCpu;
+                if (ended > 0) endedNanos += ended;
                 diskReadRate = own(c->diskRead, p.diskRead, known.reapedRead) / seconds;
                 diskWriteRate = own(c->diskWrite, p.diskWrite, known.reapedWrite) / seconds;
                 if (c->energy >= p.energy)
                     power = static_cast<double>(c->energy - p.energy) / 1'000'000'000.0 / seconds;
             }
             known.counters = Previous{bsd.started, c->cpuNanos,  c->diskRead, c->diskWrite,
-                                      c->energy,   c->footprint, c->faults};
+                                      c->energy,   c->footprint, c->faults,   c->childCpuNanos};
             known.countedAt = current;
         }
         known.childEnded = false;
         known.reapedRead = known.reapedWrite = 0;
+        known.reapedCpu = 0;
 
         NetworkRate net;
         if (!networkRates.empty())
@@ -219,6 +224,7 @@ ProcessCollector::Sample ProcessCollector::sample() {
             known_.erase(it);
     strays_.clear();
     ++generation_;
+    if (elapsed > 0) result.endedCPU = endedNanos / elapsed * 100;
     return result;
 }
 
@@ -238,6 +244,8 @@ void ProcessCollector::settleEnded(std::uint64_t current) {
                 receiver.childEnded = true;
                 receiver.reapedRead += ended.counters.diskRead;
                 receiver.reapedWrite += ended.counters.diskWrite;
+                // Its time up to the last sample was counted then, its children's too.
+                receiver.reapedCpu += ended.counters.cpuNanos + ended.counters.childCpuNanos;
                 break;
             }
             target = receiver.basics.ppid;

@@ -24,7 +24,8 @@
 // Disk figures are each process's own: the kernel adds the disk counters of a child it reaps
 // to its parent's, so when a process ends, its counters of the last sample are taken off its
 // parent's increase (or off that of the nearest ancestor still running, when its parent ended
-// too).
+// too). The processor time of reaped children is counted the same way, less what earlier
+// samples counted of them: what processes that ended since the previous sample used.
 
 #include "model/Snapshot.h"
 #include "platform/InstalledApps.h"
@@ -76,11 +77,15 @@ public:
         std::uint64_t energy = 0;
         std::uint64_t footprint = 0;
         std::uint64_t faults = 0;
+        double childCpuNanos = 0; // the reaped children's processor time
     };
 
     struct Sample {
         std::vector<AppUsage> apps;          // in no particular order
         std::vector<ProcessUsage> processes; // in the kernel's order
+        // Percent of one core: the processor time since the previous sample of processes that
+        // ended by now (a build's compilers), which no listed process holds any more.
+        double endedCPU = 0;
     };
 
     // Reads this machine's /proc and installed apps. Raises the soft limit of open
@@ -122,6 +127,7 @@ private:
         bool childEnded = false;               // a child ended since the last sample
         std::uint64_t reapedRead = 0;          // the ended children's counters, to take off
         std::uint64_t reapedWrite = 0;         // the next increase
+        double reapedCpu = 0; // the ended children's processor time counted already
     };
 
     // Hands the counters of the processes in `ended_` to their parents.

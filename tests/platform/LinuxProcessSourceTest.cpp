@@ -131,6 +131,10 @@ TEST(LinuxProcessSource, ReadsFixtureProcesses) {
         EXPECT_EQ(source.workingFolder(c.pid), c.cwd);
         EXPECT_EQ(source.commandLine(c.pid), c.commandLine);
     }
+    // The processor time of the children init has reaped, in both reads.
+    EXPECT_DOUBLE_EQ(source.counters(1)->childCpuNanos, ticksToNanos(750));
+    EXPECT_DOUBLE_EQ(source.read(1)->counters->childCpuNanos, ticksToNanos(750));
+    EXPECT_DOUBLE_EQ(source.read(4242)->counters->childCpuNanos, 0);
     for (std::int32_t missing : {3, 99999}) {
         EXPECT_FALSE(source.basics(missing));
         EXPECT_FALSE(source.counters(missing));

@@ -10,9 +10,9 @@ namespace {
 
 std::string statLine(std::string_view head) {
     // Fields after the name: state ppid ... minflt(10) cminflt majflt cmajflt utime(14) stime(15)
-    // ... threads(20) ... start(22).
+    // cutime cstime ... threads(20) ... start(22).
     return std::string(head) +
-           " S 77 1 1 0 -1 4194304 10 7 2 1 250 50 0 0 20 0 3 0 5000 1000 200 0 0 0 0 0\n";
+           " S 77 1 1 0 -1 4194304 10 7 2 1 250 50 30 12 20 0 3 0 5000 1000 200 0 0 0 0 0\n";
 }
 
 } // namespace
@@ -45,6 +45,7 @@ TEST(ProcFiles, StatTable) {
         EXPECT_EQ(st->childFaults, 8u);
         EXPECT_EQ(st->userTicks, 250u);
         EXPECT_EQ(st->systemTicks, 50u);
+        EXPECT_EQ(st->childTicks, 42u);
         EXPECT_EQ(st->threads, 3);
         EXPECT_EQ(st->startTicks, 5000u);
     }

@@ -237,3 +237,53 @@ TEST(ProcessCollectorLive, ProcessThatExecsShowsItsNewProgramWithinOneSample) {
     }
     std::filesystem::remove_all(folder);
 }
+
+TEST(ProcessCollectorLive, TimeOfAProcessThatEndedBetweenSamplesIsCountedApart) {
+    // A child that, when told, starts a grandchild which spins for 0.3 s of processor time and
+    // ends, reaps it and says so: the grandchild starts and ends between two samples.
+    int go[2], done[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        char byte = 0;
+        if (::read(go[0], &byte, 1) != 1) ::_exit(1);
+        pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            timespec spent{};
+            volatile std::uint64_t n = 0;
+            while (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent) == 0 &&
+                   spent.tv_sec * 1'000'000'000L + spent.tv_nsec < 300'000'000L)
+                n = n + 1;
+            ::_exit(0);
+        }
+        ::waitpid(grandchild, nullptr, 0);
+        if (::write(done[1], &byte, 1) != 1) ::_exit(1);
+        [[maybe_unused]] auto until = ::read(go[0], &byte, 1); // the test's end
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    struct Reap {
+        pid_t pid;
+        int pipes[4];
+        ~Reap() {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            for (int fd : pipes)
+                ::close(fd);
+        }
+    } reap{child, {go[0], go[1], done[0], done[1]}};
+
+    ProcessCollector collector;
+    // Timed from before the first sample to after the second: at least its interval.
+    const auto before = std::chrono::steady_clock::now();
+    collector.sample();
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    char byte = 0;
+    ASSERT_EQ(::read(done[0], &byte, 1), 1);
+    auto s = collector.sample();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    // 0.3 s of processor time in `seconds`, less a clock tick or two.
+    EXPECT_GE(s.endedCPU * seconds / 100, 0.25) << s.endedCPU << "% over " << seconds << " s";
+}

@@ -725,6 +725,37 @@ namespace {
 
 // The same process table, made to look as if every process ran before every read: the
 // collector then reads memory and disk of all of them every time.
+TEST(ProcessCollector, ProcessorTimeOfProcessesThatEndedIsCountedApart) {
+    Collecting t;
+    t.source.add(200, process("/usr/bin/make"));
+    auto& cc = t.source.add(201, process("/usr/bin/cc", 1));
+    cc.basics.ppid = 200;
+    auto& as = t.source.add(202, process("/usr/bin/as", 2));
+    as.basics.ppid = 201;
+    t.counters(201).cpuNanos = 2e9;
+    t.counters(201).childCpuNanos = 1e9; // an earlier child of its own
+    t.counters(202).cpuNanos = 3e9;
+    t.collector.sample();
+    EXPECT_EQ(t.collector.sample().endedCPU, 0) << "no time has passed";
+
+    // Over one second: "as" runs 0.2 s more and ends, "cc" reaps it, runs 0.1 s more and ends,
+    // "make" reaps it; a compiler that started and ended meanwhile, never listed, ran 0.4 s.
+    // make's counter of reaped time takes all of it; what earlier samples counted is not
+    // counted again.
+    t.counters(200).cpuNanos += 1e7;
+    t.counters(200).childCpuNanos += (2e9 + 1e8) + (1e9 + 3e9 + 2e8) + 4e8;
+    t.source.order = {200};
+    t.advance(1);
+    auto s = t.collector.sample();
+    EXPECT_NEAR(s.endedCPU, 70, 1e-9); // 0.2 + 0.1 + 0.4 s in one second
+    EXPECT_NEAR(findApp(s, "/usr/bin/make")->cpu, 1, 1e-9) << "make's own time stays its own";
+
+    // Nothing more ended: nothing is counted.
+    t.counters(200).cpuNanos += 1e7;
+    t.advance(1);
+    EXPECT_EQ(t.collector.sample().endedCPU, 0);
+}
+
 class AlwaysRunning final : public ProcessSource {
 public:
     explicit AlwaysRunning(FakeProcessSource& inner) : inner_(inner) {}

@@ -146,18 +146,22 @@ TEST(AppsHeader, CountsTheWholeSampleWithThePercentRule) {
     s.processes.resize(615);
     struct Case {
         double cpu;
+        double ended;
         bool needsRights;
         const char* expected;
     };
     const Case cases[] = {
-        {3.26, false, "42 apps · 615 processes · kernel and ended processes 3.3% CPU"},
-        {9.96, false, "42 apps · 615 processes · kernel and ended processes 10.0% CPU"},
-        {10.0, false, "42 apps · 615 processes · kernel and ended processes 10% CPU"},
-        {0, false, "42 apps · 615 processes · kernel and ended processes 0.0% CPU"},
-        {3.26, true, "42 apps · 615 processes · the system and other users 3.3% CPU"},
+        {3.26, 0, false, "42 apps · 615 processes · ended processes 0.0% · other 3.3% CPU"},
+        {9.96, 0, false, "42 apps · 615 processes · ended processes 0.0% · other 10.0% CPU"},
+        {40, 30, false, "42 apps · 615 processes · ended processes 30% · other 10% CPU"},
+        {0, 0, false, "42 apps · 615 processes · ended processes 0.0% · other 0.0% CPU"},
+        // Never more ended than the whole, never a negative rest.
+        {2, 5, false, "42 apps · 615 processes · ended processes 2.0% · other 0.0% CPU"},
+        {3.26, 1, true, "42 apps · 615 processes · the system and other users 3.3% CPU"},
     };
     for (const auto& c : cases) {
         s.systemCPU = c.cpu;
+        s.endedCPU = c.ended;
         EXPECT_EQ(appsHeaderCounts(s, c.needsRights), QString::fromUtf8(c.expected));
     }
 }

@@ -63,7 +63,7 @@ using Names = std::vector<std::string>;
 // every process, and is never told to get administrator rights.
 QString headerCounts(int apps) {
     return QString::number(apps) +
-           (::geteuid() == 0 ? " apps · 5 processes · kernel and ended processes 3.3% CPU"
+           (::geteuid() == 0 ? " apps · 5 processes · ended processes 0.0% · other 3.3% CPU"
                              : " apps · 5 processes · the system and other users 3.3% CPU");
 }
 

@@ -120,12 +120,13 @@ TEST(CPUView, ASampleUpdatesTheCoresInPlaceAndTheNoteComesAndGoes) {
 
     s.cpu.cores = {0.1, 0.2};
     s.systemCPU = 1.5;
+    s.endedCPU = 1.2;
     rig.monitor().setSnapshot(s);
     ASSERT_EQ(page.cores().size(), 2u);
     QPointer<CoreCell> first = page.cores()[0];
     EXPECT_TRUE(page.note()->isVisible());
-    EXPECT_EQ(page.note()->text(),
-              "The kernel and processes that ended between samples: 1.5% CPU.");
+    EXPECT_EQ(page.note()->text(), "Processes that ended between samples: 1.2% CPU. The "
+                                   "kernel and other unlisted work: 0.3% CPU.");
     // Another user's process whose figures were refused: administrator rights would show it,
     // unless the app already runs as root.
     ProcessUsage refused;

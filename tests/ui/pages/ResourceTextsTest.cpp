@@ -99,14 +99,15 @@ TEST(CPUView, CaptionAndNote) {
     EXPECT_EQ(chipCaption(CPUStats{}), " \u00b7 0 cores");
 
     for (bool needsRights : {false, true}) {
-        EXPECT_EQ(systemCPUNote(1, needsRights), std::nullopt);
-        EXPECT_EQ(systemCPUNote(0, needsRights), std::nullopt);
-        EXPECT_NE(systemCPUNote(12.3, needsRights)->find(": 12% CPU."), std::string::npos);
+        EXPECT_EQ(systemCPUNote(1, 1, needsRights), std::nullopt);
+        EXPECT_EQ(systemCPUNote(0, 0, needsRights), std::nullopt);
     }
-    EXPECT_EQ(systemCPUNote(1.5, true), "The system and other users' processes: 1.5% CPU. Their "
-                                        "per-process figures need administrator rights.");
-    EXPECT_EQ(systemCPUNote(1.5, false),
-              "The kernel and processes that ended between samples: 1.5% CPU.");
+    EXPECT_EQ(systemCPUNote(1.5, 1, true), "The system and other users' processes: 1.5% CPU. "
+                                           "Their per-process figures need administrator rights.");
+    EXPECT_EQ(systemCPUNote(12.3, 12, false), "Processes that ended between samples: 12% CPU. "
+                                              "The kernel and other unlisted work: 0.3% CPU.");
+    EXPECT_EQ(systemCPUNote(1.5, 4, false), "Processes that ended between samples: 1.5% CPU. "
+                                            "The kernel and other unlisted work: 0.0% CPU.");
 }
 
 TEST(ResourceStyle, SharesAndLoadColours) {

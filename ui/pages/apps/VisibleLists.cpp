@@ -78,11 +78,16 @@ std::vector<ProcessUsage> visibleProcesses(std::vector<ProcessUsage> processes,
 }
 
 QString appsHeaderCounts(const Snapshot& snapshot, bool needsRights) {
-    return (needsRights
-                ? QStringLiteral("%1 apps · %2 processes · the system and other users %3 CPU")
-                : QStringLiteral("%1 apps · %2 processes · kernel and ended processes %3 CPU"))
-        .arg(QString::number(snapshot.apps.size()), QString::number(snapshot.processes.size()),
-             QString::fromStdString(formatPercent(snapshot.systemCPU)));
+    const QString counts =
+        QStringLiteral("%1 apps · %2 processes · ")
+            .arg(QString::number(snapshot.apps.size()), QString::number(snapshot.processes.size()));
+    auto percent = [](double value) { return QString::fromStdString(formatPercent(value)); };
+    if (needsRights)
+        return counts +
+               QStringLiteral("the system and other users %1 CPU").arg(percent(snapshot.systemCPU));
+    const double ended = std::clamp(snapshot.endedCPU, 0.0, std::max(snapshot.systemCPU, 0.0));
+    return counts + QStringLiteral("ended processes %1 · other %2 CPU")
+                        .arg(percent(ended), percent(snapshot.systemCPU - ended));
 }
 
 } // namespace vellicor

@@ -40,8 +40,9 @@ std::vector<ProcessUsage> visibleProcesses(std::vector<ProcessUsage> processes,
                                            const QString& search, AppSort sort);
 
 // "42 apps · 615 processes · the system and other users 3.3% CPU" when some processes'
-// figures are refused to the user (`needsRights`), else "… · kernel and ended processes 3.3% CPU":
-// the processor time no listed process accounts for.
+// figures are refused to the user (`needsRights`), else "42 apps · 615 processes · ended
+// processes 3.1% · other 0.2% CPU": the processor time no listed process accounts for, told
+// apart.
 QString appsHeaderCounts(const Snapshot& snapshot, bool needsRights);
 
 } // namespace vellicor

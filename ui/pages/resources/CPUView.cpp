@@ -35,14 +35,17 @@ std::string chipCaption(const CPUStats& cpu) {
     return text + std::to_string(cpu.cores.size()) + " cores";
 }
 
-std::optional<std::string> systemCPUNote(double systemCPU, bool needsRights) {
+std::optional<std::string> systemCPUNote(double systemCPU, double endedCPU, bool needsRights) {
     if (!(systemCPU > 1)) return std::nullopt;
     if (needsRights)
         return "The system and other users' processes: " + formatPercent(systemCPU) +
                " CPU. Their per-process figures need administrator rights.";
-    // Every process's figures are readable: what no listed process accounts for is the
-    // kernel's own work and the processes that started and ended between two samples.
-    return "The kernel and processes that ended between samples: " + formatPercent(systemCPU) +
+    // Every process's figures are readable: what no listed process accounts for is what
+    // processes that ended between two samples used, and the rest: the kernel's own work and
+    // processes out of sight (in another PID namespace).
+    const double ended = std::clamp(endedCPU, 0.0, systemCPU);
+    return "Processes that ended between samples: " + formatPercent(ended) +
+           " CPU. The kernel and other unlisted work: " + formatPercent(systemCPU - ended) +
            " CPU.";
 }
 
@@ -136,7 +139,8 @@ void CPUView::refresh() {
     }
     cores_.finish();
 
-    const auto note = systemCPUNote(s.systemCPU, needsAdministratorRights(s, ::geteuid()));
+    const auto note =
+        systemCPUNote(s.systemCPU, s.endedCPU, needsAdministratorRights(s, ::geteuid()));
     note_->setText(note ? qtext(*note) : QString());
     showIf(note_, note.has_value());
 }

@@ -28,8 +28,9 @@ std::string chipCaption(const CPUStats& cpu);
 
 // The note on processor time that belongs to no app; none while it is 1 % of a core or less.
 // It speaks of other users' processes and administrator rights only when `needsRights`
-// (some processes' figures are refused to the user): else it is what ran between samples.
-std::optional<std::string> systemCPUNote(double systemCPU, bool needsRights);
+// (some processes' figures are refused to the user); else it tells apart what processes that
+// ended between samples used (`endedCPU`, at most the whole) and the rest.
+std::optional<std::string> systemCPUNote(double systemCPU, double endedCPU, bool needsRights);
 
 class CoreCell : public QWidget {
     Q_OBJECT
