@@ -46,8 +46,11 @@ start_xvfb() {
     exec 3>"$tmp/display"
     Xvfb -displayfd 3 -screen 0 "$geometry" "$@" -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
-    for _ in $(seq 200); do [[ -s $tmp/display ]] && break; sleep 0.05; done
+    # A loaded machine may take Xvfb a while to come up (up to 30 seconds); without a display
+    # number the app would try display :0, someone else's or none.
+    for _ in $(seq 600); do [[ -s $tmp/display ]] && break; sleep 0.05; done
     exec 3>&-
+    [[ -s $tmp/display ]] || fail "Xvfb did not start"
     export DISPLAY=:$(cat "$tmp/display")
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 }
