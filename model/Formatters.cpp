@@ -56,4 +56,14 @@ std::string formatRate(double x) {
     return formatBytes(x) + "/s";
 }
 
+std::string abbreviatingWithTilde(const std::filesystem::path& path,
+                                  const std::filesystem::path& home) {
+    const std::string text = path.string();
+    const std::string base = home.string();
+    if (base.empty() || base == "/") return text;
+    if (text == base) return "~";
+    if (text.starts_with(base) && text[base.size()] == '/') return "~" + text.substr(base.size());
+    return text;
+}
+
 } // namespace vellicor

@@ -4,6 +4,7 @@
 // process locale: the decimal separator is always ".".
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -26,5 +27,9 @@ std::string formatRate(double bytesPerSecond);
 
 // printf's "%.Nf" in the C locale (exact value, halves to even); "nan" and "inf" as printf.
 std::string formatFixed(double value, int decimals);
+
+// The path with the home folder written as "~" ("~/Projects/app"); a path outside home as is.
+std::string abbreviatingWithTilde(const std::filesystem::path& path,
+                                  const std::filesystem::path& home);
 
 } // namespace vellicor

@@ -216,8 +216,4 @@ std::uint64_t duSize(const std::filesystem::path& path, const ToolLauncher& tool
 // decimal unit; 0 for an unknown unit or a number that does not read.
 std::uint64_t parseDockerSize(std::string_view text);
 
-// The path with the home folder written as "~".
-std::string abbreviatingWithTilde(const std::filesystem::path& path,
-                                  const std::filesystem::path& home);
-
 } // namespace vellicor

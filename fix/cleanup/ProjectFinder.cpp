@@ -1,5 +1,6 @@
 #include "fix/cleanup/CleanupScanner.h"
 #include "fix/cleanup/ConcurrentLoop.h"
+#include "model/Formatters.h"
 #include "platform/FolderWalk.h"
 
 #include <algorithm>
@@ -175,15 +176,6 @@ CleanupScanner::findProjectBuildFolders(const std::vector<std::string>& roots, i
     for (auto& item : made)
         if (item) items.push_back(std::move(*item));
     return items;
-}
-
-std::string abbreviatingWithTilde(const fs::path& path, const fs::path& home) {
-    const std::string text = path.string();
-    const std::string base = home.string();
-    if (base.empty() || base == "/") return text;
-    if (text == base) return "~";
-    if (text.starts_with(base) && text[base.size()] == '/') return "~" + text.substr(base.size());
-    return text;
 }
 
 } // namespace vellicor

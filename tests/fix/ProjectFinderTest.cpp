@@ -209,10 +209,3 @@ TEST(ProjectItems, TwoBuildFoldersOfOneProjectAreTwoItems) {
     EXPECT_NE(items[0].id, items[1].id);
     EXPECT_NE(items[0].detail, items[1].detail);
 }
-
-TEST(TildePath, WritesTheHomeFolderAsTilde) {
-    EXPECT_EQ(abbreviatingWithTilde("/home/u/Projects/app", "/home/u"), "~/Projects/app");
-    EXPECT_EQ(abbreviatingWithTilde("/home/u", "/home/u"), "~");
-    EXPECT_EQ(abbreviatingWithTilde("/home/user2/app", "/home/u"), "/home/user2/app");
-    EXPECT_EQ(abbreviatingWithTilde("/srv/app", "/home/u"), "/srv/app");
-}

@@ -123,3 +123,10 @@ TEST(Formatters, CommaDecimalLocaleChangesNothing) {
     ::unsetenv("LOCPATH");
     std::filesystem::remove_all(dir);
 }
+
+TEST(TildePath, WritesTheHomeFolderAsTilde) {
+    EXPECT_EQ(abbreviatingWithTilde("/home/u/Projects/app", "/home/u"), "~/Projects/app");
+    EXPECT_EQ(abbreviatingWithTilde("/home/u", "/home/u"), "~");
+    EXPECT_EQ(abbreviatingWithTilde("/home/user2/app", "/home/u"), "/home/user2/app");
+    EXPECT_EQ(abbreviatingWithTilde("/srv/app", "/home/u"), "/srv/app");
+}

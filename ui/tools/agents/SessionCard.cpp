@@ -1,6 +1,6 @@
 #include "ui/tools/agents/SessionCard.h"
 
-#include "fix/cleanup/CleanupScanner.h"
+#include "model/Formatters.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/IconBadge.h"
 #include "ui/kit/KitLabel.h"
