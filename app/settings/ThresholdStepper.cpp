@@ -1,6 +1,7 @@
 #include "app/settings/ThresholdStepper.h"
 
 #include "ui/kit/Fonts.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/KitLabel.h"
 
 #include <QHBoxLayout>
@@ -53,8 +54,8 @@ ThresholdStepper::ThresholdStepper(double minimum, double maximum, double step, 
         b->setFixedSize(24, 22);
         return b;
     };
-    down_ = button(QStringLiteral("−"), QStringLiteral("Decrement"));
-    up_ = button(QStringLiteral("+"), QStringLiteral("Increment"));
+    down_ = button(QStringLiteral("−"), QStringLiteral("Decrease"));
+    up_ = button(QStringLiteral("+"), QStringLiteral("Increase"));
     auto* pair = new QHBoxLayout;
     pair->setSpacing(0);
     pair->addWidget(down_);
@@ -98,7 +99,11 @@ void ThresholdStepper::stepDown() {
 }
 
 void ThresholdStepper::display() {
-    title_->setText(titleOf_(value_));
+    const QString title = titleOf_(value_);
+    title_->setText(title);
+    // A screen reader hears what a button changes and the value it stands at.
+    setAccessibleTexts(down_, QStringLiteral("Decrease: ") + title);
+    setAccessibleTexts(up_, QStringLiteral("Increase: ") + title);
     down_->setEnabled(value_ > minimum_);
     up_->setEnabled(value_ < maximum_);
 }

@@ -2,6 +2,7 @@
 
 #include "app/ColorSchemeFollower.h"
 #include "app/tray/MetricPopover.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/SystemColors.h"
 
@@ -34,6 +35,8 @@ PopoverWindow::PopoverWindow(MetricPopover* content, ColorSchemeFollower* scheme
     setObjectName(QStringLiteral("popover"));
     // Named for its metric, so the window can be told apart from outside.
     setWindowTitle(content->windowTitle());
+    setAccessibleRole(this, QAccessible::Window);
+    setAccessibleName(content->windowTitle());
     if (scheme) scheme->follow(*this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1); // the outline

@@ -4,6 +4,7 @@
 #   source tests/support/xvfb_session.sh
 #   start_xvfb 1400x1000x24 [MORE XVFB ARGUMENTS]
 #   start_trayer                       # a tray host (trayer, XEmbed) at the top right
+#   start_atspi                        # an accessibility bus (under dbus-run-session)
 #   start_app "$app"                   # sets $pid; output in $tmp/out
 # The app runs with a home, config, data, cache and runtime folder of its own under $tmp, so
 # neither the user's settings nor another running copy of the app can answer for it; a script
@@ -13,6 +14,7 @@
 tmp=$(mktemp -d)
 xvfb=
 tray=
+atspi=
 pid=
 
 # The scripts' own tools (xprop, xdotool, sed, jq) read and print the app's texts in UTF-8
@@ -32,6 +34,7 @@ session_cleanup() {
     if declare -F before_cleanup >/dev/null; then before_cleanup; fi
     stop_process "$pid"
     stop_process "$tray"
+    stop_process "$atspi"
     stop_process "$xvfb"
     rm -rf "$tmp"
 }
@@ -73,6 +76,21 @@ start_trayer() {
     done
     cat "$tmp/trayer" >&2
     fail "trayer's panel did not come up"
+}
+
+# The accessibility bus of the session bus the script runs on (dbus-run-session gives it one of
+# its own): the app joins it as a screen reader would have it, and tests/app/accessible_tree.py
+# reads the app's tree there.
+start_atspi() {
+    [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || fail "no session bus: run the script under dbus-run-session"
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$tmp/atspi" 2>&1 &
+    atspi=$!
+    for _ in $(seq 200); do
+        gdbus call --session -d org.a11y.Bus -o /org/a11y/bus -m org.a11y.Bus.GetAddress \
+            >/dev/null 2>&1 && break
+        sleep 0.05
+    done
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 
 # The folders the app is started with, made on first use, and the caller's locale;

@@ -2,6 +2,7 @@
 
 #include "ui/kit/Blur.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/PressableStyle.h"
 #include "ui/kit/Shapes.h"
@@ -59,6 +60,7 @@ ActionTile::ActionTile(const QString& title, const QString& subtitle, const QStr
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     new PressableStyle(this, 0.97);
+    setFocusRingRadius(this, radius);
     animation_->setDuration(durationMs);
     animation_->setEasingCurve(easeOut());
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {

@@ -2,6 +2,7 @@
 
 #include "ui/kit/CapsLabel.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/SystemColors.h"
@@ -18,6 +19,7 @@ namespace vellicor {
 RollingFigure::RollingFigure(QWidget* parent)
     : QWidget(parent), roll_(new QTimeLine(rollMs, this)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleRole(this, QAccessible::StaticText);
     // A figure rolls after every sample: a few frames are enough for the eye, and each one is
     // a repaint the monitor would otherwise pay for at the display's full rate.
     roll_->setUpdateInterval(frameMs);
@@ -37,6 +39,7 @@ void RollingFigure::setText(const QString& text) {
     const QSize hint = sizeHint();
     previous_ = text_;
     text_ = text;
+    setAccessibleName(text);
     fit_.reset();
     // A figure of the same width (most new samples) leaves the layout as it is.
     if (sizeHint() != hint) updateGeometry();
@@ -143,7 +146,9 @@ void RollingFigure::paintEvent(QPaintEvent*) {
 
 BigStat::BigStat(ThemeSource& theme, const QString& label, const QString& value,
                  std::optional<QString> detail, const QColor& color, QWidget* parent)
-    : QWidget(parent), theme_(theme) {
+    : QWidget(parent), theme_(theme), label_(label) {
+    // To a screen reader: the caption as the name, the figure and its detail as the value.
+    setAccessibleRole(this, QAccessible::Grouping);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
@@ -153,6 +158,7 @@ BigStat::BigStat(ThemeSource& theme, const QString& label, const QString& value,
     figure_->setText(value);
     detail_ = new KitLabel(detail.value_or(QString()), kitFont(11.5), LabelStyle::secondary, this);
     detail_->setVisible(detail.has_value());
+    updateAccessibleTexts();
     column->addWidget(caption_);
     column->addWidget(figure_);
     column->addWidget(detail_);
@@ -163,12 +169,21 @@ BigStat::BigStat(ThemeSource& theme, const QString& label, const QString& value,
 
 void BigStat::setValue(const QString& value) {
     figure_->setText(value);
+    updateAccessibleTexts();
+}
+
+void BigStat::updateAccessibleTexts() {
+    QString value = figure_->text();
+    if (detail_->isVisibleTo(this) && !detail_->text().isEmpty())
+        value += QStringLiteral(", ") + detail_->text();
+    setAccessibleTexts(this, label_, value);
 }
 
 void BigStat::setDetail(std::optional<QString> detail) {
     // Without a detail the line is gone altogether, leaving no empty row.
     detail_->setText(detail.value_or(QString()));
     detail_->setVisible(detail.has_value());
+    updateAccessibleTexts();
 }
 
 void BigStat::applyTheme() {

@@ -78,8 +78,10 @@ public:
 
 private:
     void applyTheme();
+    void updateAccessibleTexts();
 
     ThemeSource& theme_;
+    QString label_;
     CapsLabel* caption_;
     RollingFigure* figure_;
     KitLabel* detail_;

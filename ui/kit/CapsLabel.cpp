@@ -1,6 +1,7 @@
 #include "ui/kit/CapsLabel.h"
 
 #include "ui/kit/Fonts.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/SystemColors.h"
 
@@ -35,6 +36,7 @@ QString countText(long long count) {
 CapsLabel::CapsLabel(const QString& text, std::optional<long long> count, QWidget* parent)
     : QWidget(parent), text_(text), count_(count) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleRole(this, QAccessible::StaticText);
 }
 
 void CapsLabel::setText(const QString& text) {

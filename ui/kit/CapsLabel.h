@@ -10,6 +10,7 @@ namespace vellicor {
 
 class CapsLabel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ shownText) // the name a screen reader reads
 public:
     explicit CapsLabel(const QString& text, std::optional<long long> count = std::nullopt,
                        QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "ui/kit/Fonts.h"
 
+#include "ui/kit/KeyboardAccess.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
@@ -65,6 +67,7 @@ void setUpKit() {
         }
     }
     QApplication::setFont(kitFont(13));
+    setUpKeyboardAccess();
 
     // App icons come from the desktop's icon theme. Without a desktop theme plugin (a bare X
     // session, no display) Qt knows neither the theme folders nor a theme: name the

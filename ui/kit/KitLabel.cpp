@@ -1,5 +1,6 @@
 #include "ui/kit/KitLabel.h"
 
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/SystemColors.h"
 
 #include <QApplication>
@@ -58,6 +59,7 @@ std::vector<Line> layoutLines(const QString& text, const QFont& font, double wid
 
 KitLabel::KitLabel(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleRole(this, QAccessible::StaticText);
 }
 
 KitLabel::KitLabel(const QString& text, const QFont& font, LabelStyle style, QWidget* parent)

@@ -18,6 +18,7 @@ QColor labelColor(LabelStyle style, const QPalette& palette);
 
 class KitLabel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text) // the name a screen reader reads
 public:
     explicit KitLabel(QWidget* parent = nullptr);
     KitLabel(const QString& text, const QFont& font, LabelStyle style = LabelStyle::primary,

@@ -1,6 +1,7 @@
 #include "ui/kit/LegendDot.h"
 
 #include "ui/kit/Fonts.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/SystemColors.h"
 
 #include <QFontMetricsF>
@@ -23,6 +24,11 @@ LegendDot::LegendDot(const QColor& color, const QString& label, std::optional<QS
                      QWidget* parent)
     : QWidget(parent), color_(color), label_(label), value_(std::move(value)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleRole(this, QAccessible::StaticText);
+}
+
+QString LegendDot::text() const {
+    return value_ ? label_ + QLatin1Char(' ') + *value_ : label_;
 }
 
 void LegendDot::setValue(std::optional<QString> value) {

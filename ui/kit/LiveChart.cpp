@@ -1,6 +1,7 @@
 #include "ui/kit/LiveChart.h"
 
 #include "ui/kit/Fonts.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/Sparkline.h"
@@ -174,6 +175,42 @@ LiveChart::LiveChart(std::vector<MetricPoint> points, std::vector<ChartSeries> s
     setFixedHeight(int(std::ceil(height)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
+    setAccessibleRole(this, QAccessible::Chart);
+    updateAccessibleTexts();
+}
+
+QString LiveChart::summary() const {
+    QStringList parts;
+    const MetricPoint* last = points_.empty() ? nullptr : &points_.back();
+    for (const ChartSeries& s : series_) {
+        const std::optional<double> v = last ? s.value(*last) : std::nullopt;
+        const QString value = v ? format_(*v) : QStringLiteral("no reading");
+        parts << (series_.size() == 1 ? s.name + QStringLiteral(", ") + value
+                                      : s.name + QLatin1Char(' ') + value);
+    }
+    if (points_.size() > 1) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(points_.back().date -
+                                                                              points_.front().date)
+                                 .count();
+        const auto span = [](long long n, const char* unit) {
+            return n == 1 ? QStringLiteral("last %1").arg(QLatin1String(unit))
+                          : QStringLiteral("last %1 %2s").arg(n).arg(QLatin1String(unit));
+        };
+        if (seconds >= 2 * 3600)
+            parts << span((seconds + 1800) / 3600, "hour");
+        else if (seconds >= 120)
+            parts << span((seconds + 30) / 60, "minute");
+        else
+            parts << span(seconds, "second");
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+void LiveChart::updateAccessibleTexts() {
+    QStringList names;
+    for (const ChartSeries& s : series_)
+        names << s.name;
+    setAccessibleTexts(this, names.join(QStringLiteral(" and ")), summary());
 }
 
 LiveChart::~LiveChart() {
@@ -183,6 +220,7 @@ LiveChart::~LiveChart() {
 void LiveChart::setPoints(std::vector<MetricPoint> points) {
     // A selection stays: it jumps to whichever point is now nearest to its date.
     points_ = std::move(points);
+    updateAccessibleTexts();
     update();
     placeSelectionLabel();
 }

@@ -65,6 +65,10 @@ public:
     void setPoints(std::vector<MetricPoint> points);
     const std::vector<MetricPoint>& points() const { return points_; }
 
+    // What the chart shows now, in a line for a screen reader: each series' latest value and
+    // the time the points span ("CPU, 36%, last 2 minutes").
+    QString summary() const;
+
     // The top of the value axis in use: `maxY`, else the default top; raised to the highest
     // value label when the labels need a step that reaches above it.
     double top() const;
@@ -105,6 +109,7 @@ protected:
 
 private:
     friend class ChartSelectionLabel;
+    void updateAccessibleTexts();
     // The plot and both scales, worked out once per drawing.
     struct Scale {
         QRectF plot;

@@ -1,6 +1,7 @@
 #include "ui/kit/MiddleElidedLabel.h"
 
 #include "ui/kit/Fonts.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/SystemColors.h"
 
 #include <QFontMetricsF>
@@ -12,6 +13,7 @@ namespace vellicor {
 MiddleElidedLabel::MiddleElidedLabel(const QFont& font, QWidget* parent)
     : QWidget(parent), font_(font) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setAccessibleRole(this, QAccessible::StaticText);
 }
 
 void MiddleElidedLabel::setText(const QString& text) {

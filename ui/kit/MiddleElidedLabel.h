@@ -8,6 +8,7 @@ namespace vellicor {
 // One line of plain text, "…" in its middle when it does not fit.
 class MiddleElidedLabel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text) // the name a screen reader reads
 public:
     MiddleElidedLabel(const QFont& font, QWidget* parent = nullptr);
     void setText(const QString& text);

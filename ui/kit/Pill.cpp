@@ -1,6 +1,7 @@
 #include "ui/kit/Pill.h"
 
 #include "ui/kit/Fonts.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/SystemColors.h"
 
@@ -23,6 +24,7 @@ QFont pillFont() {
 Pill::Pill(const QString& text, const QColor& color, QWidget* parent)
     : QWidget(parent), text_(text), color_(color) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleRole(this, QAccessible::StaticText);
 }
 
 void Pill::setText(const QString& text) {

@@ -1,5 +1,6 @@
 #include "ui/kit/Sparkline.h"
 
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/Spline.h"
 #include "ui/kit/SystemColors.h"
 
@@ -49,6 +50,7 @@ Sparkline::Sparkline(std::vector<double> values, const QColor& color, std::optio
                      QWidget* parent)
     : QWidget(parent), values_(std::move(values)), color_(color), maxY_(maxY) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAccessibleRole(this, QAccessible::Chart);
 }
 
 void Sparkline::setValues(std::vector<double> values) {

@@ -1,6 +1,7 @@
 #include "ui/pages/RailRow.h"
 
 #include "ui/kit/Fonts.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/PressableStyle.h"
 #include "ui/kit/Shapes.h"
@@ -8,6 +9,7 @@
 #include "ui/kit/Symbols.h"
 #include "ui/kit/SystemColors.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimeLine>
 #include <QVariantAnimation>
@@ -40,9 +42,12 @@ QColor mix(const QColor& a, const QColor& b, double t) {
 
 RailRow::RailRow(SidebarItem item, QWidget* parent) : QAbstractButton(parent), item_(item) {
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::ClickFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleRole(this, QAccessible::PageTab);
     setAccessibleName(shortTitle(item)); // not the button text: that would make "&" a shortcut
+    setAccessibleSelected(this, false);
+    setFocusRingRadius(this, radius);
     new PressableStyle(this, 0.97);
 }
 
@@ -78,6 +83,9 @@ void RailRow::animate(QVariantAnimation*& animation, double& level, double targe
 void RailRow::setSelected(bool selected) {
     if (selected_ == selected) return;
     selected_ = selected;
+    // Only the selected row is a Tab stop; the others are reached with the arrow keys.
+    setFocusPolicy(selected ? Qt::StrongFocus : Qt::ClickFocus);
+    setAccessibleSelected(this, selected);
     animate(selectAnimation_, selectLevel_, selected ? 1.0 : 0.0, selectMs);
     updateGlow();
 }
@@ -97,6 +105,7 @@ void RailRow::setBadge(std::optional<QString> badge) {
     if (badge_ == badge) return;
     const QString before = badge_.value_or(QString());
     badge_ = std::move(badge);
+    updateAccessibleTexts();
     // Only a figure that changes rolls; a badge that appears or goes does not.
     if (!before.isEmpty() && badge_ && isVisible()) {
         previousBadge_ = before;
@@ -134,7 +143,37 @@ QRect RailRow::rollArea() const {
 void RailRow::setAlert(bool alert) {
     if (alert_ == alert) return;
     alert_ = alert;
+    updateAccessibleTexts();
     update();
+}
+
+void RailRow::updateAccessibleTexts() {
+    QStringList parts;
+    if (badge_) parts << *badge_;
+    if (alert_) parts << QStringLiteral("alert");
+    setAccessibleTexts(this, shortTitle(item_), parts.join(QStringLiteral(", ")));
+}
+
+void RailRow::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        switch (event->key()) {
+        case Qt::Key_Up:
+            emit stepRequested(-1);
+            return;
+        case Qt::Key_Down:
+            emit stepRequested(1);
+            return;
+        case Qt::Key_Home:
+            emit stepRequested(-2);
+            return;
+        case Qt::Key_End:
+            emit stepRequested(2);
+            return;
+        default:
+            break;
+        }
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 bool RailRow::animating() const {

@@ -5,6 +5,10 @@
 // the brand gradient with a mint glow, everything on it white; the pointer tints a row
 // faintly. A click anywhere on the row runs its action (the rail selects the page).
 //
+// The rail is one stop in the Tab order: the selected row takes the focus, and Up and Down (Home
+// and End) ask for the page before or after it (the first or the last). To a screen reader a
+// row is a page tab, selected with its page, its badge as description.
+//
 // A row repaints only when what it shows changes: setting an equal badge, alert or selection
 // does nothing. A changed badge rolls its changed characters upward into place.
 
@@ -37,6 +41,11 @@ public:
 
     bool hovering() const { return hovering_; }
 
+signals:
+    // Up or Down (-1, +1), Home or End (-2, +2) pressed on the focused row.
+    void stepRequested(int step);
+
+public:
     // Where the parts are drawn, in the row's coordinates.
     QRectF symbolRect() const;
     QRectF alertDotRect() const; // empty without the dot
@@ -62,8 +71,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void updateAccessibleTexts();
     // Moves `level` to `target`, animated while the row is on screen.
     void animate(QVariantAnimation*& animation, double& level, double target, int ms);
     void updateGlow();

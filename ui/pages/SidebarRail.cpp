@@ -4,6 +4,7 @@
 #include "sampling/Monitor.h"
 #include "ui/kit/BrandMark.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/SystemColors.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 namespace vellicor {
@@ -28,8 +30,9 @@ namespace {
 class SettingsLink : public QAbstractButton {
 public:
     explicit SettingsLink(QAction* action, QWidget* parent) : QAbstractButton(parent) {
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(QStringLiteral("Settings"));
+        setFocusRingRadius(this, 8);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setEnabled(action && action->isEnabled());
         if (action) {
@@ -151,6 +154,8 @@ SidebarRail::SidebarRail(Monitor& monitor, AppState& app, QAction* settings, QWi
     // The sections, scrolling when the window is too short for them.
     auto* scroll = new SectionsArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The rows are the rail's stop in the Tab order, not the area they scroll in.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A window too short for every row scrolls them, and says so with a scroll bar.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -178,6 +183,7 @@ SidebarRail::SidebarRail(Monitor& monitor, AppState& app, QAction* settings, QWi
         for (SidebarItem item : section.items) {
             auto* row = new RailRow(item);
             connect(row, &QAbstractButton::clicked, this, [this, item] { app_.setSidebar(item); });
+            connect(row, &RailRow::stepRequested, this, &SidebarRail::step);
             rows_[item] = row;
             group->addWidget(row);
         }
@@ -205,6 +211,22 @@ SidebarRail::SidebarRail(Monitor& monitor, AppState& app, QAction* settings, QWi
 void SidebarRail::select() {
     for (auto& [item, row] : rows_)
         row->setSelected(item == app_.sidebar());
+}
+
+void SidebarRail::step(int step) {
+    std::vector<SidebarItem> order;
+    for (const RailSection& section : railSections())
+        order.insert(order.end(), section.items.begin(), section.items.end());
+    const auto at = std::find(order.begin(), order.end(), app_.sidebar());
+    const std::ptrdiff_t index = at == order.end() ? 0 : at - order.begin();
+    const std::ptrdiff_t last = std::ptrdiff_t(order.size()) - 1;
+    const std::ptrdiff_t next = step == -2  ? 0
+                                : step == 2 ? last
+                                            : std::clamp(index + step, std::ptrdiff_t(0), last);
+    const SidebarItem item = order[std::size_t(next)];
+    app_.setSidebar(item);
+    // The focus moves along, so the next key goes on from the new row.
+    rows_.at(item)->setFocus(Qt::TabFocusReason);
 }
 
 void SidebarRail::refreshRows() {

@@ -6,6 +6,9 @@
 // state; the rail follows the navigation state to mark the selected row. It has no background
 // of its own.
 //
+// The rail is one stop in the Tab order (its selected row); Up and Down move the selection and
+// the page with it.
+//
 // After each published sample every row recomputes its badge and dot, and repaints only when
 // they changed.
 
@@ -65,6 +68,8 @@ public:
 private:
     void refreshRows();
     void select();
+    // Selects the page `step` rows on (Up/Down), or the first or last (Home/End).
+    void step(int step);
 
     Monitor& monitor_;
     AppState& app_;

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "sampling/Monitor.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/PressableStyle.h"
 #include "ui/kit/Shapes.h"
@@ -76,7 +77,8 @@ std::vector<VitalsReadout> vitalsReadouts(const Snapshot& s) {
 
 VitalsCard::VitalsCard(Monitor& monitor, AppState& app, QWidget* parent)
     : QAbstractButton(parent), monitor_(monitor) {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusRingRadius(this, radius);
     setToolTip(QStringLiteral("Check why your computer is slow"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     new PressableStyle(this, 0.98);
@@ -85,6 +87,7 @@ VitalsCard::VitalsCard(Monitor& monitor, AppState& app, QWidget* parent)
 
     sparkline_ = new Sparkline({}, Palette::mint(), 1.0, this);
     sparkline_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    sparkline_->setAccessibleName(QStringLiteral("CPU load"));
 
     connect(&monitor_, &Monitor::snapshotChanged, this, &VitalsCard::takeSnapshot);
     connect(&monitor_, &Monitor::pointsChanged, this, &VitalsCard::takePoints);
@@ -116,6 +119,11 @@ void VitalsCard::takeSnapshot() {
         const int top = sparklineRect().bottom() + 1;
         update(0, top, width(), height() - top);
     }
+    // To a screen reader: the state as the name, the figures as the description.
+    QStringList figures;
+    for (const VitalsReadout& r : readouts_)
+        figures << r.label + QLatin1Char(' ') + r.value;
+    setAccessibleTexts(this, status_.text, figures.join(QStringLiteral(", ")));
 }
 
 void VitalsCard::takePoints() {

@@ -11,7 +11,10 @@
 #include "ui/kit/SystemColors.h"
 #include "ui/pages/apps/RowTexts.h"
 
+#include <QAccessible>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QRegion>
 #include <QTest>
@@ -364,4 +367,116 @@ TEST(AppTable, EmptyListShowsHeaderAndNothingMatches) {
     for (int x = 8; x < 200; ++x)
         if (!near(image.pixelColor(x, int(empty.center().y())), background, 8)) ++inked;
     EXPECT_GT(inked, 10);
+}
+
+TEST(AppTable, KeyboardMovesSelectsOpensAndInspects) {
+    TableRig rig;
+    rig.table.show();
+    rig.table.setFocus();
+    const auto key = [&](Qt::Key k) { QTest::keyClick(&rig.table, k); };
+
+    // The first key starts at the top, selecting that app.
+    key(Qt::Key_Down);
+    EXPECT_EQ(rig.table.currentLine(), 0u);
+    EXPECT_EQ(rig.app.selectedApp(), "app:editor");
+    key(Qt::Key_Down);
+    EXPECT_EQ(rig.table.currentLine(), rig.lineOf("pid:200"));
+    EXPECT_EQ(rig.app.selectedApp(), "pid:200");
+    key(Qt::Key_Up);
+
+    // Right opens the app, then steps onto its first process; Return there inspects it.
+    key(Qt::Key_Right);
+    EXPECT_TRUE(rig.table.expanded().count("app:editor"));
+    EXPECT_EQ(rig.table.currentLine(), 0u);
+    key(Qt::Key_Right);
+    ASSERT_EQ(rig.table.currentLine(), 1u);
+    EXPECT_EQ(rig.table.lines()[1].process.pid, 101);
+    EXPECT_EQ(rig.app.selectedApp(), "app:editor");
+    key(Qt::Key_Return);
+    EXPECT_EQ(rig.app.inspecting(), 101);
+    rig.app.setInspecting(std::nullopt);
+
+    // The current row follows its process through a sample that reorders the rows.
+    Snapshot s = rig.monitor().snapshot();
+    s.processes[0].cpu = 90; // pid 100 now the busiest of the app
+    rig.monitor().setSnapshot(s);
+    rig.table.setApps(rig.table.apps());
+    ASSERT_EQ(rig.table.currentLine(), 2u);
+    EXPECT_EQ(rig.table.lines()[2].process.pid, 101);
+
+    // Left goes from a process to its app, then closes it; Return and Space toggle an app.
+    key(Qt::Key_Left);
+    EXPECT_EQ(rig.table.currentLine(), 0u);
+    key(Qt::Key_Left);
+    EXPECT_FALSE(rig.table.expanded().count("app:editor"));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(rig.table.expanded().count("app:editor"));
+    key(Qt::Key_Space);
+    EXPECT_FALSE(rig.table.expanded().count("app:editor"));
+    key(Qt::Key_End);
+    EXPECT_EQ(rig.table.currentLine(), rig.lineOf("app:idle"));
+    key(Qt::Key_Down); // stays on the last row
+    EXPECT_EQ(rig.table.currentLine(), rig.lineOf("app:idle"));
+    key(Qt::Key_Home);
+    EXPECT_EQ(rig.table.currentLine(), 0u);
+
+    // The current row is outlined while the table has the focus.
+    const QImage image = rig.draw();
+    const QRectF row = rig.table.lines()[0].rect;
+    EXPECT_TRUE(near(pixel(image, {row.center().x(), row.top() + 0.75}), Palette::mint(), 60));
+}
+
+TEST(AppTable, ShiftF10AndTheMenuKeyOpenTheCurrentRowsMenu) {
+    TableRig rig;
+    rig.table.show();
+    rig.table.setFocus();
+    QTest::keyClick(&rig.table, Qt::Key_Down);
+    QTest::keyClick(&rig.table, Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = rig.table.findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(itemTexts(*menu).first(), "Inspect Main Process");
+    menu->close();
+    QApplication::processEvents();
+    QContextMenuEvent fromKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    QApplication::sendEvent(&rig.table, &fromKey);
+    EXPECT_TRUE(rig.table.findChild<QMenu*>());
+}
+
+TEST(AppTable, ReadsAsATableOfRowsAndCells) {
+    TableRig rig;
+    rig.table.toggle("app:editor");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&rig.table);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->role(), QAccessible::Table);
+    EXPECT_EQ(iface->text(QAccessible::Name), "Apps");
+    QAccessibleTableInterface* table = iface->tableInterface();
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rowCount(), 6); // three apps, the editor's three processes
+    ASSERT_EQ(table->columnCount(), 7);
+    EXPECT_EQ(table->columnDescription(1), "CPU");
+    EXPECT_EQ(iface->childCount(), 42);
+
+    QStringList editor, process;
+    for (int c = 0; c < 7; ++c) {
+        editor << table->cellAt(0, c)->text(QAccessible::Name);
+        process << table->cellAt(1, c)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(editor, (QStringList{"Editor", "80%", "4.0 GB", "0.1 W", "1.0 KB/s", "—", "3"}));
+    EXPECT_EQ(process, (QStringList{"editor-gpu-process", "30%", "900 MB", "", "", "", ""}));
+    EXPECT_EQ(table->cellAt(1, 0)->text(QAccessible::Description), "PID 101");
+
+    // The app's first cell opens and closes, and says which; the selected app's row reads
+    // as selected.
+    QAccessibleInterface* first = table->cellAt(0, 0);
+    EXPECT_EQ(first->role(), QAccessible::Cell);
+    EXPECT_TRUE(first->state().expandable);
+    EXPECT_TRUE(first->state().expanded);
+    EXPECT_TRUE(first->state().selected);
+    EXPECT_EQ(table->selectedRows(), (QList<int>{0}));
+    EXPECT_FALSE(table->cellAt(1, 0)->state().expandable);
+    first->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(rig.table.expanded().count("app:editor"));
+    EXPECT_EQ(table->rowCount(), 3);
+    EXPECT_TRUE(table->cellAt(0, 0)->state().collapsed);
+    EXPECT_EQ(iface->indexOfChild(table->cellAt(2, 1)), 15);
 }

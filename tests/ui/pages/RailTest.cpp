@@ -10,6 +10,7 @@
 #include "ui/pages/SidebarRail.h"
 #include "ui/pages/VitalsCard.h"
 
+#include <QAccessible>
 #include <QEnterEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -334,4 +335,75 @@ TEST(SidebarRail, RowsThatDoNotFitScrollWithAScrollBarAndTheCardStaysWhole) {
     render(rail, {SidebarRail::railWidth, 1000}, 1, Appearance::light);
     EXPECT_EQ(sections->verticalScrollBar()->maximum(), 0);
     EXPECT_FALSE(sections->verticalScrollBar()->isVisible());
+}
+
+TEST(SidebarRail, KeysWalkThePagesAndOnlyTheSelectedRowIsATabStop) {
+    PageRig rig;
+    SidebarRail rail(rig.monitor(), rig.app);
+    rail.resize(SidebarRail::railWidth, 900);
+    rail.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rail));
+    QApplication::setActiveWindow(&rail);
+
+    // Tab reaches the selected row only: the rail is one stop, then the vitals card.
+    rail.row(SidebarItem::overview)->setFocus(Qt::TabFocusReason);
+    for (const auto& [item, policy] : std::map<SidebarItem, Qt::FocusPolicy>{
+             {SidebarItem::overview, Qt::StrongFocus}, {SidebarItem::apps, Qt::ClickFocus}})
+        EXPECT_EQ(rail.row(item)->focusPolicy(), policy);
+
+    // Down walks every page in rail order, past the sections' ends, the focus moving along;
+    // the last row stays the last.
+    std::vector<SidebarItem> order;
+    for (const RailSection& section : railSections())
+        order.insert(order.end(), section.items.begin(), section.items.end());
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(rig.app.sidebar(), order[i]);
+        EXPECT_EQ(QApplication::focusWidget(), rail.row(order[i]));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(rig.app.sidebar(), SidebarItem::agents);
+    EXPECT_EQ(rail.row(SidebarItem::agents)->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(rail.row(SidebarItem::overview)->focusPolicy(), Qt::ClickFocus);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(rig.app.sidebar(), SidebarItem::developer);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(rig.app.sidebar(), SidebarItem::overview);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    EXPECT_EQ(rig.app.sidebar(), SidebarItem::agents);
+
+    // Return presses the focused button, as Space does: the vitals card opens the diagnosis.
+    rail.vitalsCard()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(rail.vitalsCard(), Qt::Key_Return);
+    QTRY_COMPARE(rig.app.sidebar(), SidebarItem::diagnose);
+}
+
+TEST(SidebarRail, RowsReadAsPageTabsWithOneSelected) {
+    PageRig rig;
+    SidebarRail rail(rig.monitor(), rig.app);
+    rig.app.setSidebar(SidebarItem::cpu);
+    for (const RailSection& section : railSections())
+        for (SidebarItem item : section.items) {
+            QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(rail.row(item));
+            ASSERT_TRUE(tab);
+            EXPECT_EQ(tab->role(), QAccessible::PageTab);
+            EXPECT_EQ(tab->text(QAccessible::Name), shortTitle(item));
+            EXPECT_TRUE(tab->state().focusable);
+            EXPECT_EQ(tab->state().selected, item == SidebarItem::cpu)
+                << qPrintable(shortTitle(item));
+            EXPECT_TRUE(tab->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::pressAction()));
+        }
+    // The badge is the tab's description; pressing a tab selects its page.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(rail.row(SidebarItem::memory))
+                  ->text(QAccessible::Description),
+              *railBadge(SidebarItem::memory, rig.monitor()));
+    QAccessible::queryAccessibleInterface(rail.row(SidebarItem::developer))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(rig.app.sidebar(), SidebarItem::developer);
+    // The vitals card: its state as the name, its figures as the description.
+    QAccessibleInterface* vitals = QAccessible::queryAccessibleInterface(rail.vitalsCard());
+    EXPECT_EQ(vitals->text(QAccessible::Name), vitalsStatus(rig.monitor().snapshot()).text);
+    EXPECT_TRUE(vitals->text(QAccessible::Description).startsWith("CPU "));
 }

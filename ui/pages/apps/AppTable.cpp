@@ -9,19 +9,24 @@
 #include "sampling/Monitor.h"
 #include "ui/kit/AppIcon.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/SystemColors.h"
+#include "ui/pages/apps/AppTableAccessible.h"
 #include "ui/pages/apps/PillImage.h"
 #include "ui/pages/apps/ProcessActions.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTextDocument>
 #include <QToolTip>
 #include <algorithm>
@@ -92,6 +97,10 @@ AppTable::AppTable(const PageEnvironment& env, bool compact, QWidget* parent)
       valueTexts_(kitFont(12.5, QFont::Normal, FontDesign::rounded)), processTexts_(kitFont(11.5)),
       emptyTexts_(kitFont(13)) {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusRingRadius(this, rowRadius);
+    installAppTableAccessible();
+    setAccessibleName(compact ? QStringLiteral("Top apps") : QStringLiteral("Apps"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (const auto& selected = state_.selectedApp()) expanded_.insert(*selected);
     connect(&state_, &AppState::selectedAppChanged, this, qOverload<>(&QWidget::update));
@@ -105,6 +114,7 @@ void AppTable::setApps(std::vector<AppUsage> apps) {
 
 void AppTable::toggle(const std::string& appId) {
     state_.setSelectedApp(appId);
+    current_ = RowKey{appId, std::nullopt};
     if (!expanded_.erase(appId)) expanded_.insert(appId);
     relayout();
 }
@@ -207,6 +217,13 @@ void AppTable::relayout(const std::vector<AppUsage>* before) {
         y = emptyRect_.bottom();
     }
 
+    // The current row is gone with its process: its app takes its place; gone with its app, the
+    // table has none.
+    if (current_ && !currentLine()) {
+        current_->pid.reset();
+        if (!currentLine()) current_.reset();
+    }
+
     // The row under the pointer may be another one now.
     hovered_ = pointer_ ? lineAt(*pointer_) : std::nullopt;
     setFixedHeight(int(std::ceil(y)));
@@ -216,6 +233,12 @@ void AppTable::relayout(const std::vector<AppUsage>* before) {
     if (!before || previous.size() != lines_.size() || previousHeader != headerRect_ ||
         previousEmpty != emptyRect_) {
         update();
+        // Rows came or went: a screen reader reads the table again.
+        if (previous.size() != lines_.size() || !before) {
+            QAccessibleTableModelChangeEvent change(this,
+                                                    QAccessibleTableModelChangeEvent::ModelReset);
+            QAccessible::updateAccessibility(&change);
+        }
         return;
     }
     for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -290,6 +313,12 @@ void AppTable::paintEvent(QPaintEvent* event) {
             paintApp(painter, std::size_t(it - lines_.begin()));
         else
             paintProcess(painter, *it);
+    }
+    if (const auto current = currentLine(); current && hasFocus()) {
+        painter.setPen(QPen(Palette::mint(), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(continuousRoundedRect(
+            lines_[*current].rect.adjusted(0.75, 0.75, -0.75, -0.75), rowRadius));
     }
     if (apps_.empty() && emptyRect_.intersects(exposed)) {
         painter.setPen(secondaryColor(palette()));
@@ -443,6 +472,14 @@ void AppTable::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void AppTable::contextMenuEvent(QContextMenuEvent* event) {
+    // The Menu key opens the current row's menu below its name.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        if (const auto current = currentLine()) {
+            const QRect r = lines_[*current].rect.toAlignedRect();
+            openMenu(*current, mapToGlobal(QPoint(r.left() + 40, r.bottom())));
+        }
+        return;
+    }
     const auto index = lineAt(event->pos());
     if (!index) return;
     makeMenu(*index)->popup(event->globalPos());
@@ -478,6 +515,167 @@ void AppTable::resizeEvent(QResizeEvent* event) {
 void AppTable::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) update();
+}
+
+// ---- the keyboard ----
+
+const std::optional<std::string>& AppTable::selectedAppId() const {
+    return state_.selectedApp();
+}
+
+std::optional<std::size_t> AppTable::currentLine() const {
+    if (!current_) return std::nullopt;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        if (apps_[line.app].id != current_->app) continue;
+        if (!current_->pid && line.kind == Line::Kind::app) return i;
+        if (current_->pid && line.kind == Line::Kind::process && line.process.pid == *current_->pid)
+            return i;
+    }
+    return std::nullopt;
+}
+
+void AppTable::updateLine(std::optional<std::size_t> line) {
+    if (line && *line < lines_.size()) update(lines_[*line].rect.toAlignedRect());
+}
+
+void AppTable::setCurrentLine(std::size_t index) {
+    if (index >= lines_.size()) return;
+    const auto before = currentLine();
+    const Line& line = lines_[index];
+    const std::string& app = apps_[line.app].id;
+    current_ = RowKey{app, line.kind == Line::Kind::process ? std::optional(line.process.pid)
+                                                            : std::nullopt};
+    if (state_.selectedApp() != app) state_.setSelectedApp(app);
+    updateLine(before);
+    updateLine(index);
+    // The table scrolls with its page: the page brings the row into view.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget()) {
+            const QRect r = line.rect.toAlignedRect();
+            const QPoint centre = mapTo(area->widget(), r.center());
+            area->ensureVisible(centre.x(), centre.y(), 0, r.height() / 2 + 8);
+            break;
+        }
+    }
+    if (hasFocus()) notifyAppTableFocus(this, index);
+}
+
+void AppTable::activate(std::size_t index) {
+    if (index >= lines_.size()) return;
+    const Line& line = lines_[index];
+    if (line.kind == Line::Kind::process) {
+        inspectProcess(state_, line.process.pid);
+        return;
+    }
+    const std::string app = apps_[line.app].id;
+    toggle(app);
+    if (const auto now = currentLine()) notifyAppTableFocus(this, *now);
+}
+
+void AppTable::openMenu(std::size_t index, QPoint globalPos) {
+    makeMenu(index)->popup(globalPos);
+}
+
+void AppTable::keyPressEvent(QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    const auto current = currentLine();
+    if (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+        if (current) {
+            const QRect r = lines_[*current].rect.toAlignedRect();
+            openMenu(*current, mapToGlobal(QPoint(r.left() + 40, r.bottom())));
+        }
+        return;
+    }
+    if (mods != Qt::NoModifier || lines_.empty()) return QWidget::keyPressEvent(event);
+    // Without a current row the first key starts at the selected app, or at the top.
+    std::size_t at = 0;
+    if (current) {
+        at = *current;
+    } else if (state_.selectedApp()) {
+        for (std::size_t i = 0; i < lines_.size(); ++i)
+            if (lines_[i].kind == Line::Kind::app &&
+                apps_[lines_[i].app].id == *state_.selectedApp())
+                at = i;
+    }
+    const std::size_t last = lines_.size() - 1;
+    const Line& line = lines_[at];
+    const bool open = line.kind == Line::Kind::app && expanded_.count(apps_[line.app].id);
+    switch (event->key()) {
+    case Qt::Key_Up:
+        setCurrentLine(current && at > 0 ? at - 1 : at);
+        return;
+    case Qt::Key_Down:
+        setCurrentLine(current && at < last ? at + 1 : at);
+        return;
+    case Qt::Key_Home:
+        setCurrentLine(0);
+        return;
+    case Qt::Key_End:
+        setCurrentLine(last);
+        return;
+    case Qt::Key_Right:
+        if (!current) return setCurrentLine(at);
+        if (line.kind == Line::Kind::app && !open) return activate(at);
+        if (open && at < last) setCurrentLine(at + 1);
+        return;
+    case Qt::Key_Left:
+        if (!current) return setCurrentLine(at);
+        if (open) return activate(at);
+        if (line.kind == Line::Kind::process) {
+            for (std::size_t i = at; i-- > 0;)
+                if (lines_[i].kind == Line::Kind::app) return setCurrentLine(i);
+        }
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!current) setCurrentLine(at);
+        activate(at);
+        return;
+    case Qt::Key_Space:
+        if (!current) setCurrentLine(at);
+        if (line.kind == Line::Kind::app) activate(at);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void AppTable::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (const auto current = currentLine()) {
+        updateLine(current);
+        notifyAppTableFocus(this, *current);
+    }
+}
+
+void AppTable::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    updateLine(currentLine());
+}
+
+QRectF AppTable::cellRect(std::size_t index, std::size_t column) const {
+    if (index >= lines_.size()) return {};
+    const auto cells = cellRects(lines_[index].rect);
+    return column < cells.size() ? cells[column] : QRectF();
+}
+
+QString AppTable::cellText(std::size_t index, std::size_t column) const {
+    if (index >= lines_.size()) return {};
+    const Line& line = lines_[index];
+    if (line.kind == Line::Kind::app)
+        return column < std::size_t(line.cells.size()) ? line.cells[int(column)] : QString();
+    // A process row: name, pid, CPU, memory under the app, CPU and memory columns.
+    switch (column) {
+    case 0:
+        return line.cells[0];
+    case 1:
+        return line.cells[2];
+    case 2:
+        return line.cells[3];
+    default:
+        return {};
+    }
 }
 
 // ---- menus ----

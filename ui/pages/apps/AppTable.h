@@ -5,6 +5,12 @@
 // The apps page shows it full width with seven columns, the overview in a compact form with
 // three (app, CPU, memory). The caller decides which apps are listed and in which order.
 //
+// From the keyboard the table is one stop in the Tab order with a current row, outlined while
+// the table has the focus: Up and Down (Home, End) move it and select its app, Right opens an
+// app and Left closes it (or goes from a process to its app), Return or Space opens or closes
+// an app and Return inspects a process, and the Menu key or Shift+F10 opens the row's menu. A
+// screen reader sees a table of rows and cells (AppTableAccessible).
+//
 // The whole table is one painted widget: a sample changes the figures of rows that stay, so
 // the rows are plain records laid out anew for each sample and only the part on screen is
 // painted. The table is as high as its rows and scrolls with the page. It reads the selection
@@ -87,6 +93,21 @@ public:
     // Whether an app row shows the "busy" pill, and where.
     QRectF busyPillRect(std::size_t line) const;
 
+    // The keyboard's current row, if any; it follows its app or process from sample to sample.
+    std::optional<std::size_t> currentLine() const;
+    // The app the navigation state has selected.
+    const std::optional<std::string>& selectedAppId() const;
+    // Makes `line` current (selecting its app) and scrolls it into view.
+    void setCurrentLine(std::size_t line);
+    // What Return does on a row: opens or closes an app, inspects a process.
+    void activate(std::size_t line);
+    // The rectangle of the cell at `column` of `line` (columns as in the header), in the
+    // table's coordinates.
+    QRectF cellRect(std::size_t line, std::size_t column) const;
+    // The texts of a line by header column: a process row has its name, CPU and memory under
+    // the app, CPU and memory columns, and its pid as the name's detail.
+    QString cellText(std::size_t line, std::size_t column) const;
+
     // A new menu for the row, as a secondary click opens it; it belongs to the table and
     // deletes itself once closed.
     QMenu* makeMenu(std::size_t line);
@@ -113,6 +134,9 @@ protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // Lays the lines out again. Given the apps shown before, it repaints only the lines that
@@ -125,6 +149,14 @@ private:
     void paintProcess(QPainter& painter, const Line& line) const;
     double nameRight(std::size_t line) const;
     FileRevealer& revealer() const;
+    void updateLine(std::optional<std::size_t> line);
+    void openMenu(std::size_t line, QPoint globalPos);
+
+    // The keyboard's current row by what it shows: an app, or a process of an app.
+    struct RowKey {
+        std::string app;
+        std::optional<std::int32_t> pid;
+    };
 
     Monitor& monitor_;
     AppState& state_;
@@ -139,6 +171,7 @@ private:
     std::optional<QPointF> pointer_;        // where the pointer is while over the table
     std::optional<std::string> pressedApp_; // the app row the button went down on
     bool pressedQuit_ = false;
+    std::optional<RowKey> current_;
 
     // Painting reuses the layout of texts it drew before.
     mutable RowTexts headerTexts_, nameTexts_, valueTexts_, processTexts_, emptyTexts_;

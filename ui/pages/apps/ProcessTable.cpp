@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -215,7 +216,34 @@ void ProcessTable::openInspector(const std::set<std::int32_t>& pids) {
     if (const auto pid = firstSelectedPID(pids)) inspectProcess(state_, *pid);
 }
 
+void ProcessTable::keyPressEvent(QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool menuKey = event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier;
+    const bool enter =
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+    if ((menuKey || enter) && selection()) {
+        if (enter) {
+            openInspector({*selection()});
+        } else {
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+            contextMenuEvent(&menu);
+        }
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
 void ProcessTable::contextMenuEvent(QContextMenuEvent* event) {
+    // From the keyboard (the Menu key, Shift+F10): the selected process, the menu below its
+    // row.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const QModelIndex current = selectionModel()->currentIndex();
+        if (!selection() || !current.isValid()) return;
+        QMenu* menu = makeMenu({*selection()});
+        const QRect row = visualRect(current);
+        menu->popup(viewport()->mapToGlobal(QPoint(row.left() + 40, row.bottom())));
+        return;
+    }
     // The scroll area hands over the viewport's events in the viewport's coordinates.
     QMenu* menu = makeMenu(rowsAt(event->pos()));
     // A menu without items would show as an empty frame.

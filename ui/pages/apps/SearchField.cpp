@@ -24,6 +24,7 @@ public:
         setFixedSize(side, side);
         setCursor(Qt::ArrowCursor);
         setFocusPolicy(Qt::NoFocus);
+        setAccessibleName(QStringLiteral("Clear"));
     }
 
 protected:
@@ -50,6 +51,7 @@ SearchField::SearchField(const QString& prompt, QWidget* parent) : QWidget(paren
     edit_->setFrame(false);
     edit_->setFont(kitFont(12.5));
     edit_->setPlaceholderText(prompt);
+    edit_->setAccessibleName(prompt);
     edit_->setClearButtonEnabled(false);
     // The field's own rounded fill shows through the line edit.
     QPalette p = edit_->palette();

@@ -3,6 +3,7 @@
 #include "ui/kit/BigStat.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/HeroBackground.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Shapes.h"
@@ -92,6 +93,8 @@ void HeroCard::setStats(const std::vector<HeroStat>& stats) {
         auto* row = static_cast<QHBoxLayout*>(statsRow_->layout());
         for (const HeroStat& stat : stats) {
             auto* cell = new QWidget(statsRow_);
+            // To a screen reader a figure is its label, with the figure as its value.
+            setAccessibleRole(cell, QAccessible::Grouping);
             auto* stack = new QVBoxLayout(cell);
             stack->setContentsMargins(0, 0, 0, 0);
             stack->setSpacing(1);
@@ -112,8 +115,10 @@ void HeroCard::setStats(const std::vector<HeroStat>& stats) {
         statsRow_->updateGeometry();
         column_->layout()->invalidate();
     }
-    for (std::size_t i = 0; i < stats.size(); ++i)
+    for (std::size_t i = 0; i < stats.size(); ++i) {
         statViews_[i].second->setText(stats[i].value);
+        setAccessibleTexts(statViews_[i].second->parentWidget(), stats[i].label, stats[i].value);
+    }
     stats_ = stats;
     place();
 }

@@ -7,6 +7,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/HoverCardModifier.h"
 #include "ui/kit/IconBadge.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/Pill.h"
 #include "ui/kit/PressableStyle.h"
@@ -37,7 +38,8 @@ QColor orange(const QWidget* widget) {
 MetricCard::MetricCard(const MetricCardData& data, QWidget* parent)
     : QAbstractButton(parent), data_(data), animation_(new QVariantAnimation(this)) {
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusRingRadius(this, radius);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The button's own text serves accessibility; "&" doubled so Qt reads no shortcut in it.
@@ -87,6 +89,17 @@ MetricCard::MetricCard(const MetricCardData& data, QWidget* parent)
     for (QWidget* child : findChildren<QWidget*>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     value_->setColor(primaryColor(palette()));
+    updateAccessibleTexts();
+}
+
+void MetricCard::updateAccessibleTexts() {
+    // The figure, its detail and the warning, read after the card's title.
+    QStringList parts = {data_.value, data_.detail};
+    if (data_.warn) parts << QStringLiteral("high");
+    parts.removeAll(QString());
+    setAccessibleDescription(parts.join(QStringLiteral(", ")));
+    chart_->setAccessibleName(popoverTitle(data_.metric));
+    chart_->setAccessibleDescription(data_.value);
 }
 
 void MetricCard::setData(const MetricCardData& data) {
@@ -99,6 +112,7 @@ void MetricCard::setData(const MetricCardData& data) {
     const MenuMetric metric = data_.metric;
     data_ = data;
     data_.metric = metric;
+    updateAccessibleTexts();
 }
 
 void MetricCard::enterEvent(QEnterEvent* event) {

@@ -54,6 +54,7 @@ protected:
 private:
     void setHovering(bool hovering);
     void applyHover();
+    void updateAccessibleTexts();
     QRectF chevronRect() const;
 
     MetricCardData data_;

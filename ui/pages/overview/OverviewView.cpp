@@ -13,6 +13,7 @@
 #include "ui/pages/apps/AppTable.h"
 #include "ui/pages/overview/HeartbeatView.h"
 #include "ui/pages/overview/HeroCard.h"
+#include "ui/pages/overview/MetricCard.h"
 #include "ui/pages/overview/MetricGrid.h"
 #include "ui/pages/overview/OverviewFigures.h"
 #include "ui/pages/resources/AdaptiveGridLayout.h"
@@ -127,6 +128,14 @@ void OverviewView::takePoints() {
 
 void OverviewView::showCards() {
     grid_->setCards(overviewMetricCards(env_.monitor.snapshot(), env_.monitor.points()));
+    // Tab goes through the page as it reads: the cards come before the busiest list below
+    // them, which was made first.
+    if (grid_->cards().empty()) return;
+    QWidget* last = grid_->cards().back();
+    if (last != lastCard_) {
+        lastCard_ = last;
+        QWidget::setTabOrder(last, busiest_);
+    }
 }
 
 void OverviewView::takeCleanup() {

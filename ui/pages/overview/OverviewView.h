@@ -13,6 +13,7 @@
 #include "model/Time.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QScrollArea>
 #include <array>
 #include <cstdint>
@@ -82,6 +83,7 @@ private:
     vellicor::Panel* panel_;
     // The busiest apps, in the apps table's compact form.
     AppTable* busiest_;
+    QPointer<QWidget> lastCard_; // the card Tab leaves for the busiest list
 };
 
 } // namespace vellicor
