@@ -1,6 +1,7 @@
 #include "app/ColorSchemeFollower.h"
 
 #include "ui/kit/Palette.h"
+#include "ui/kit/SystemColors.h"
 #include "ui/kit/ThemeSource.h"
 
 #include <QApplication>
@@ -48,11 +49,23 @@ Appearance ColorSchemeFollower::schemeFor(AppTheme theme, ColorSchemePreference 
 QPalette ColorSchemeFollower::tinted(Appearance appearance, AppTheme theme) {
     QPalette palette = appearancePalette(appearance);
     const QColor accent = toColor(accentColor(theme));
-    const QColor onAccent = accent.lightnessF() > 0.6 ? QColor(Qt::black) : QColor(Qt::white);
+    // Selected text in black or white, whichever reads better on the accent.
+    const QColor onAccent = contrastRatio(accent, Qt::black) > contrastRatio(accent, Qt::white)
+                                ? QColor(Qt::black)
+                                : QColor(Qt::white);
+    // Links keep the accent's hue, darkened or lightened until they read on the darkest (light
+    // windows) or lightest (dark windows) surface: a card behind the pages.
+    const QColor card = Palette::cardFill(palette);
+    const QColor under = Palette::underPageBackground(palette);
+    const float a = card.alphaF();
+    const QColor surface = QColor::fromRgbF(card.redF() * a + under.redF() * (1 - a),
+                                            card.greenF() * a + under.greenF() * (1 - a),
+                                            card.blueF() * a + under.blueF() * (1 - a));
+    const QColor link = readableOn(accent, surface, 4.6);
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::Highlight, accent);
         palette.setColor(group, QPalette::HighlightedText, onAccent);
-        palette.setColor(group, QPalette::Link, accent);
+        palette.setColor(group, QPalette::Link, link);
     }
     return palette;
 }

@@ -1,5 +1,8 @@
 #include "ui/kit/SystemColors.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vellicor {
 
 namespace {
@@ -45,14 +48,39 @@ QColor primaryColor(const QPalette& palette) {
     return palette.color(QPalette::WindowText);
 }
 
+// The lightest opacities at which the label colours keep their contrast on every surface a
+// window shows (the window, the area behind pages, cards on both): secondary text at 4.5:1,
+// tertiary captions and hints at 3:1.
 QColor secondaryColor(const QPalette& palette) {
     return withOpacity(primaryColor(palette),
-                       appearanceOf(palette) == Appearance::dark ? 0.55 : 0.5);
+                       appearanceOf(palette) == Appearance::dark ? 0.6 : 0.58);
 }
 
 QColor tertiaryColor(const QPalette& palette) {
     return withOpacity(primaryColor(palette),
-                       appearanceOf(palette) == Appearance::dark ? 0.25 : 0.26);
+                       appearanceOf(palette) == Appearance::dark ? 0.42 : 0.45);
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor& color, const QColor& ground, double ratio) {
+    const bool lightGround = contrastRatio(ground, Qt::black) > contrastRatio(ground, Qt::white);
+    QColor c = color.toHsl();
+    for (int i = 0; i < 50 && contrastRatio(c, ground) < ratio; ++i) {
+        const float l = c.lightnessF() + (lightGround ? -0.02f : 0.02f);
+        c.setHslF(c.hslHueF(), c.hslSaturationF(), std::clamp(l, 0.0f, 1.0f), c.alphaF());
+    }
+    return c.toRgb();
 }
 
 QColor withOpacity(QColor color, double opacity) {

@@ -41,6 +41,12 @@ QColor tertiaryColor(const QPalette& palette);
 // `color` with its opacity multiplied by `opacity`.
 QColor withOpacity(QColor color, double opacity);
 
+// The WCAG 2 contrast ratio of two opaque colours, 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+// `color` made darker (on a light `ground`) or lighter (on a dark one) until it stands at
+// `ratio` or more against `ground`; unchanged if it already does.
+QColor readableOn(const QColor& color, const QColor& ground, double ratio = 4.5);
+
 // The widget palette of a light or a dark window.
 QPalette appearancePalette(Appearance appearance);
 
