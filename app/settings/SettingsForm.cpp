@@ -2,6 +2,7 @@
 
 #include "app/MenuCommands.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Shapes.h"
@@ -93,7 +94,7 @@ QWidget* FormSection::addRow(const QString& label, QWidget* control) {
     name->setAccessibleName(label);
     layout->addWidget(name, 1);
     control->setParent(row);
-    control->setAccessibleName(label);
+    setAccessibleLabel(control, label);
     layout->addWidget(control, 0, Qt::AlignVCenter);
     rows_->addWidget(row);
     return row;

@@ -4,6 +4,7 @@
 #include "model/Formatters.h"
 #include "platform/FileRevealer.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/MiddleElidedLabel.h"
 #include "ui/kit/Palette.h"
@@ -96,6 +97,9 @@ void CleanupRow::show(const CleanupItem& item) {
     command_->setVisible(item.kind.type == CleanupItem::Kind::Type::command);
     size_->setText(item.size > 0 ? QString::fromStdString(formatBytes(double(item.size)))
                                  : QStringLiteral("\u2014"));
+    // The box is what a screen reader lands on: it carries the row's title, size and place.
+    setAccessibleTexts(checkbox_, title_->text(),
+                       size_->text() + QStringLiteral(", ") + detail_->text());
     refreshTag();
     updateReveal();
 }

@@ -8,6 +8,7 @@
 #include "ui/kit/GradientButton.h"
 #include "ui/kit/HeroBackground.h"
 #include "ui/kit/IconBadge.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
@@ -313,6 +314,7 @@ vellicor::Panel* CleanupView::makeRootsCard() {
     picker_ = new QComboBox(bottom);
     picker_->setFixedWidth(110);
     picker_->setFont(kitFont(11));
+    setAccessibleLabel(picker_, QStringLiteral("Old means untouched for"));
     for (const auto& [days, label] : staleChoices)
         picker_->addItem(label, days);
     connect(picker_, &QComboBox::activated, this,

@@ -5,6 +5,7 @@
 #include "sampling/Monitor.h"
 #include "ui/kit/Blur.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Pill.h"
@@ -83,6 +84,7 @@ FindingCard::FindingCard(Finding finding, Monitor& monitor, AppState& app, LinkO
                          QWidget* parent)
     : HoverCardModifier(radius, std::nullopt, parent), monitor_(monitor), app_(app), links_(links) {
     setObjectName(QStringLiteral("finding"));
+    setAccessibleRole(this, QAccessible::Grouping);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     auto* row = new QHBoxLayout(this);
@@ -137,6 +139,10 @@ void FindingCard::present(const Finding& f) {
     badge_->setText(badge(f.severity));
     badge_->setColor(tint(f.severity, palette()));
     detail_->setText(qs(f.detail));
+    // To a screen reader the card is a group named by its title, its badge and detail said
+    // after it.
+    setAccessibleTexts(this, title_->text(),
+                       badge_->text() + QStringLiteral(". ") + detail_->text());
     rebuildButtons();
     hoverChanged(hovering());
     update();

@@ -3,7 +3,8 @@ finds there; the window checks under Xvfb call it between their keys.
 
     accessible_tree.py overview          the overview's figures and the rail's page tabs
     accessible_tree.py apps              the Apps page's table: rows and cells with their texts
-    accessible_tree.py named             no button, check box or text field without a name
+    accessible_tree.py named             no button, check box or text field without a name,
+                                         no combo box without a label
     accessible_tree.py window NAME       a window of the app named NAME is showing
     accessible_tree.py no-window NAME    none is
     accessible_tree.py menu ITEM         a popup menu with the item ITEM is showing
@@ -158,6 +159,15 @@ def check_apps():
     return None
 
 
+def labelled(acc):
+    for relation in acc.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            for i in range(relation.getNTargets()):
+                if relation.getTarget(i).name.strip():
+                    return True
+    return False
+
+
 def check_named():
     unnamed = []
     checked = 0
@@ -169,6 +179,10 @@ def check_named():
                 checked += 1
                 if not o.name.strip():
                     unnamed.append(f"{role} in {w.name!r} ({o.description!r})")
+                # A combo box's name is its value: its label comes from the label that
+                # names it.
+                if role == "combo box" and not labelled(o):
+                    unnamed.append(f"combo box {o.name!r} in {w.name!r} without a label")
     if not checked:
         return "no controls at all"
     return f"unnamed: {unnamed}" if unnamed else None

@@ -10,6 +10,7 @@
 #include <QFocusFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -256,6 +257,14 @@ void setAccessibleTexts(QWidget* widget, const QString& name, const QString& des
     if (widget->accessibleName() != name) widget->setAccessibleName(name);
     if (widget->accessibleDescription() != description)
         widget->setAccessibleDescription(description);
+}
+
+void setAccessibleLabel(QWidget* control, const QString& label) {
+    control->setAccessibleName(label);
+    auto* buddy = new QLabel(label, control->parentWidget());
+    buddy->setTextFormat(Qt::PlainText);
+    buddy->setBuddy(control);
+    buddy->hide();
 }
 
 void setFocusRingRadius(QWidget* widget, double radius) {

@@ -29,6 +29,11 @@ void setAccessibleSelected(QWidget* widget, bool selected);
 // sent to a listening screen reader).
 void setAccessibleTexts(QWidget* widget, const QString& name, const QString& description = {});
 
+// Names a control by the label beside it. Qt names a combo box by its current text and reads
+// its label from a QLabel that has it as buddy (the relation a screen reader follows on
+// Linux), so a painted label gets such a QLabel, hidden, beside it.
+void setAccessibleLabel(QWidget* control, const QString& label);
+
 // The corner radius of the focus ring around `widget` (the widget's own corner radius).
 void setFocusRingRadius(QWidget* widget, double radius);
 

@@ -3,6 +3,7 @@
 #include "model/Formatters.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/IconBadge.h"
+#include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/MiddleElidedLabel.h"
 #include "ui/kit/Palette.h"
@@ -19,6 +20,7 @@ namespace vellicor {
 
 SessionCard::SessionCard(Actions actions, QWidget* parent)
     : Panel(parent), actions_(std::move(actions)) {
+    setAccessibleRole(this, QAccessible::Grouping);
     auto* top = new QWidget(this);
     auto* line = new QHBoxLayout(top);
     line->setContentsMargins(0, 0, 0, 0);
@@ -80,6 +82,8 @@ void SessionCard::setSession(const AgentSession& session, bool expanded, const s
                          : QStringLiteral("Unknown folder"));
     load_->setText(loadText(session.cpu, session.memory));
     setNow(now);
+    // To a screen reader: the agent and its folder, then its load.
+    setAccessibleTexts(this, tool_->text() + QStringLiteral(", ") + folder_->text(), load_->text());
 
     const bool hasChildren = !session.children.empty();
     disclosure_->setVisible(hasChildren);
