@@ -22,6 +22,8 @@
 #include "ui/kit/ThemedBackground.h"
 #include "ui/kit/UsageBar.h"
 
+#include <QAccessible>
+#include <QFocusFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -563,4 +565,73 @@ TEST(LiveChart, SelectionLabelFollowsTheChartAndGoesWithIt) {
     chart->setSelected(points[2].date);
     delete chart;
     EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("chartSelectionLabel")), nullptr);
+}
+
+TEST(LiveChart, ReadsAsAChartWithALineOfWhatItShowsNow) {
+    const auto pointsOver = [](int seconds, int count) {
+        std::vector<MetricPoint> points(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            points[std::size_t(i)].date =
+                Time(std::chrono::seconds(1'700'000'000 + seconds * i / (count - 1)));
+            points[std::size_t(i)].cpu = 0.36;
+        }
+        return points;
+    };
+    const ChartSeries cpu{QStringLiteral("CPU"), Palette::blue(),
+                          [](const MetricPoint& p) { return std::optional(p.cpu); }};
+    const ChartSeries temp{QStringLiteral("Temp"), Palette::orange(),
+                           [](const MetricPoint& p) { return p.cpuTemp; }};
+    struct Case {
+        int seconds;
+        std::vector<ChartSeries> series;
+        QString summary;
+    } cases[] = {
+        {120, {cpu}, "CPU, 36%, last 2 minutes"},
+        {45, {cpu}, "CPU, 36%, last 45 seconds"},
+        {3 * 3600, {cpu, temp}, "CPU 36%, Temp no reading, last 3 hours"},
+    };
+    for (const Case& c : cases) {
+        LiveChart chart(pointsOver(c.seconds, 10), c.series, 1.0, 100, false);
+        EXPECT_EQ(chart.summary(), c.summary);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&chart);
+        EXPECT_EQ(iface->role(), QAccessible::Chart);
+        EXPECT_EQ(iface->text(QAccessible::Description), c.summary);
+    }
+    LiveChart chart(pointsOver(120, 10), {cpu}, 1.0, 100, false);
+    auto points = pointsOver(300, 10);
+    points.back().cpu = 0.5;
+    chart.setPoints(points);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&chart)->text(QAccessible::Description),
+              "CPU, 50%, last 5 minutes");
+}
+
+TEST(KeyboardAccess, RingFollowsTheKeyboardAndReturnPressesButtons) {
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* first = new ActionTile("First", "One", "flame.fill", Palette::orange());
+    auto* second = new ActionTile("Second", "Two", "flame.fill", Palette::orange());
+    row->addWidget(first);
+    row->addWidget(second);
+    showOffscreen(window, {600, 120});
+    QApplication::setActiveWindow(&window);
+    first->setFocus(Qt::OtherFocusReason);
+    const auto ring = [&]() -> QWidget* {
+        for (auto* frame : window.findChildren<QFocusFrame*>())
+            if (frame->isVisible()) return frame;
+        return nullptr;
+    };
+    // Tab moves the focus and the ring comes along, just outside the tile.
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), second);
+    ASSERT_TRUE(ring());
+    EXPECT_TRUE(ring()->geometry().contains(second->geometry()));
+    EXPECT_FALSE(ring()->geometry().intersects(first->geometry()));
+    int clicks = 0;
+    QObject::connect(second, &QAbstractButton::clicked, [&] { ++clicks; });
+    QTest::keyClick(second, Qt::Key_Return);
+    QTRY_COMPARE(clicks, 1);
+    // A mouse press hides it until the next key.
+    QTest::mousePress(second, Qt::LeftButton);
+    QTest::mouseRelease(second, Qt::LeftButton);
+    EXPECT_FALSE(ring());
 }
