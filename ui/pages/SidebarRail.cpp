@@ -225,8 +225,11 @@ void SidebarRail::step(int step) {
                                             : std::clamp(index + step, std::ptrdiff_t(0), last);
     const SidebarItem item = order[std::size_t(next)];
     app_.setSidebar(item);
-    // The focus moves along, so the next key goes on from the new row.
-    rows_.at(item)->setFocus(Qt::TabFocusReason);
+    // The focus moves along, so the next key goes on from the new row, which a short window
+    // scrolls into view.
+    RailRow* row = rows_.at(item);
+    row->setFocus(Qt::TabFocusReason);
+    if (auto* area = findChild<QScrollArea*>()) area->ensureWidgetVisible(row, 0, 4);
 }
 
 void SidebarRail::refreshRows() {
