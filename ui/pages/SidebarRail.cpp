@@ -209,8 +209,13 @@ SidebarRail::SidebarRail(Monitor& monitor, AppState& app, QAction* settings, QWi
 }
 
 void SidebarRail::select() {
-    for (auto& [item, row] : rows_)
+    bool railHasFocus = false;
+    for (auto& [item, row] : rows_) {
+        railHasFocus = railHasFocus || row->hasFocus();
         row->setSelected(item == app_.sidebar());
+    }
+    // A page chosen another way (a shortcut, a link) takes the rail's focus along with it.
+    if (railHasFocus) rows_.at(app_.sidebar())->setFocus(Qt::OtherFocusReason);
 }
 
 void SidebarRail::step(int step) {

@@ -371,6 +371,9 @@ TEST(SidebarRail, KeysWalkThePagesAndOnlyTheSelectedRowIsATabStop) {
     EXPECT_EQ(rig.app.sidebar(), SidebarItem::overview);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
     EXPECT_EQ(rig.app.sidebar(), SidebarItem::agents);
+    // A page chosen another way takes the rail's focus with it.
+    rig.app.setSidebar(SidebarItem::memory);
+    EXPECT_EQ(QApplication::focusWidget(), rail.row(SidebarItem::memory));
 
     // Return presses the focused button, as Space does: the vitals card opens the diagnosis.
     rail.vitalsCard()->setFocus(Qt::TabFocusReason);
