@@ -337,6 +337,9 @@ TEST(ThresholdStepper, HoldsTheExactValueAndStepsWithinTheRange) {
         }
         EXPECT_EQ(stepper.downButton()->isEnabled(), c.after > c.min);
         EXPECT_EQ(stepper.upButton()->isEnabled(), c.after < c.max);
+        // A screen reader hears what each button changes, with the value it stands at.
+        EXPECT_EQ(stepper.downButton()->accessibleName(), "Decrease: " + c.shown);
+        EXPECT_EQ(stepper.upButton()->accessibleName(), "Increase: " + c.shown);
     }
 }
 

@@ -10,8 +10,10 @@
 #include "ui/pages/apps/ProcessActions.h"
 #include "ui/pages/apps/ProcessTableModel.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
@@ -262,4 +264,23 @@ TEST(ProcessTable, CountsThreadsOnlyWhileOnScreen) {
     // Deleted while on screen (the page goes): counting stops too.
     rig.table.reset();
     EXPECT_FALSE(rig.samplerCountsThreads());
+}
+
+TEST(ProcessTable, ReturnInspectsAndTheKeyboardOpensTheSelectedRowsMenu) {
+    FlatRig rig;
+    rig.table->show();
+    rig.select(101);
+    QTest::keyClick(rig.table.get(), Qt::Key_Return);
+    EXPECT_EQ(rig.app.inspecting(), 101);
+    rig.app.setInspecting(std::nullopt);
+
+    QTest::keyClick(rig.table.get(), Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = rig.table->findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->actions().isEmpty());
+    menu->close();
+    delete menu;
+    QContextMenuEvent fromKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    QApplication::sendEvent(rig.table.get(), &fromKey);
+    EXPECT_TRUE(rig.table->findChild<QMenu*>());
 }
