@@ -2,8 +2,8 @@
 # The built app driven by the keyboard alone (xdotool keys; the pointer only rests over the
 # window, as the keyboard goes to the window under it with no window manager), with an
 # accessibility bus to tell where the focus is: the rail takes the focus and Down walks the
-# pages from the overview to the last tool, the page following; on the Apps page Tab reaches
-# the table, Down selects a row, Right opens it, Return on a process opens the inspector sheet
+# pages from the overview to the last tool, the page following; on the Apps page the search
+# field narrows the list to the app itself, Tab reaches the table, Down selects a row, Right opens it, Return on a process opens the inspector sheet
 # and Escape closes it, Shift+F10 opens the row's menu; Left goes back and closes the app.
 # Then Ctrl+, opens the settings, Tab and Space change a setting and Ctrl+W closes them.
 #   dbus-run-session -- bash tests/app/keyboard_under_xvfb.sh VELLICOR
@@ -86,11 +86,14 @@ key Down
 await "Apps — Vellicor" >/dev/null
 focus_on "page tab|Apps"
 
-# The Apps table: selected, opened, a process inspected, its menu.
+# The Apps table: selected, opened, a process inspected, its menu. The search field narrows
+# it to the app itself, whose one process stays while other processes come and go.
+tab_to "text|Search"
+xdotool type --delay 20 Vellicor
 tab_to "table|Apps"
 key Down
-row=$(row_like '^[0-9]+\|[^|]+\|0\|1\|1$')
-n=${row%%|*}
+row_like '^0\|Vellicor\|0\|1\|1$' >/dev/null
+n=0
 key Right
 row_like "^$n\|[^|]+\|1\|1\|1\$" >/dev/null
 key Down

@@ -1,6 +1,5 @@
 #include "ui/pages/apps/AppTableAccessible.h"
 
-#include "app/AppState.h"
 #include "ui/pages/apps/AppTable.h"
 
 #include <QAccessibleWidget>
