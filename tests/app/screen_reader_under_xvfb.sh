@@ -2,8 +2,9 @@
 # The built app as a screen reader sees it, on a real X server with an accessibility bus: the
 # overview's figures with their values, the rail's pages as page tabs of which one is selected,
 # the Apps page's table with rows and cells holding apps and their figures, no button, check
-# box or text field without a name (main window and settings), and an open popover as a
-# window named for its metric.
+# box or text field without a name and no combo box without a label (the overview, Apps, the
+# diagnosis, Dev Cleanup, the popover and the settings), and an open popover as a window
+# named for its metric.
 #   dbus-run-session -- bash tests/app/screen_reader_under_xvfb.sh VELLICOR
 set -euo pipefail
 app=$1
@@ -44,6 +45,13 @@ xdotool mousemove --window "$main" 600 400
 xdotool key --clearmodifiers ctrl+2
 await Apps >/dev/null
 tree apps
+tree named
+# The diagnosis and Dev Cleanup: their buttons, boxes and the age picker's label.
+xdotool key --clearmodifiers ctrl+shift+d
+await "Why Is It Slow?" >/dev/null
+tree named
+xdotool key --clearmodifiers ctrl+shift+k
+await "Dev Cleanup" >/dev/null
 tree named
 
 # The popover: a click on the CPU icon in the panel (the app's window inside trayer's).
