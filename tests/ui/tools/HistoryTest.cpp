@@ -95,6 +95,12 @@ public:
                 gates_.push_back(calls_.back()->get_future().share());
                 gate = gates_.back();
                 since_.push_back(since);
+                // A load the pool starts only after the rig let every load go (as it ends)
+                // is let go at once: the rig waits for it.
+                if (closed_) {
+                    released_.insert(calls_.size() - 1);
+                    calls_.back()->set_value();
+                }
             }
             gate.wait();
             return answer(since);
@@ -113,7 +119,12 @@ public:
         if (!released_.contains(i)) calls_.at(i)->set_value();
         released_.insert(i);
     }
+    // Lets every load go, those started later too.
     void releaseAll() {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
         for (std::size_t i = 0; i < started(); ++i)
             release(i);
     }
@@ -124,6 +135,7 @@ private:
     std::vector<std::shared_future<void>> gates_;
     std::vector<Time> since_;
     std::set<std::size_t> released_;
+    bool closed_ = false;
 };
 
 // An AppHistoryView over a loader the test holds, drawn offscreen.
@@ -385,6 +397,44 @@ TEST(AppHistoryView, AStaleLoadIsNeverShownAfterTheRangeChanges) {
         EXPECT_TRUE(week) << staleReturnsFirst;
         EXPECT_TRUE(labelTexts(view->rankedPanel()).contains("Apps over 7 days"));
     }
+}
+
+// Records the size each ranked row has when it is first shown.
+struct ShownSizes : QObject {
+    std::vector<QSize> sizes;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* row = qobject_cast<HoverRow*>(watched)) sizes.push_back(row->size());
+        return false;
+    }
+};
+
+TEST(AppHistoryView, ANewRangeKeepsTheOldListsUntilTheNewOnesAreLaidOut) {
+    AppsRig rig;
+    rig.loads.answer = [](Time) { return threeMinutes(); };
+    auto view = rig.loaded(HistoryRange::day);
+    Panel* dayLists = view->rankedPanel();
+    ASSERT_NE(dayLists, nullptr);
+
+    view->setRange(HistoryRange::week);
+    ASSERT_TRUE(spinUntil([&] { return rig.loads.started() == 2; }));
+    EXPECT_TRUE(view->loading());
+    EXPECT_EQ(view->loadingPanel(), nullptr) << "the page does not collapse while it loads";
+    EXPECT_EQ(view->rankedPanel(), dayLists);
+    EXPECT_TRUE(dayLists->isVisibleTo(view.get()));
+
+    ShownSizes shown;
+    qApp->installEventFilter(&shown);
+    rig.loads.release(1);
+    ASSERT_TRUE(spinUntil([&] { return !view->loading(); }));
+    qApp->removeEventFilter(&shown);
+    EXPECT_TRUE(labelTexts(view->rankedPanel()).contains("Apps over 7 days"));
+    // Each row was shown at the size it keeps: never drawn squashed before its layout ran.
+    const auto rows = view->rankedRows();
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(shown.sizes.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(shown.sizes[i], rows[i].row->size()) << i;
 }
 
 TEST(AppHistoryView, RanksTheFirst25AppsAndSortsByTheChosenFigure) {

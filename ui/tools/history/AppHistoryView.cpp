@@ -18,6 +18,7 @@
 #include "ui/kit/UsageBar.h"
 #include "ui/pages/BackgroundRun.h"
 #include "ui/tools/agents/EmptyState.h"
+#include "ui/tools/history/ContentSwap.h"
 #include "ui/tools/history/HistoryChart.h"
 
 #include <QEvent>
@@ -221,7 +222,8 @@ void AppHistoryView::loadAppHistory() {
     started_ = true;
     const unsigned generation = ++generation_;
     loading_ = true;
-    if (!loadingPanel_) rebuild();
+    // What the last range showed stays until the new range's lists are ready and laid out:
+    // the page never collapses to a line of "Loading history…" in between.
     const Time since = clock_() - std::chrono::duration_cast<Time::duration>(
                                       std::chrono::duration<double>(historyRangeSeconds(range_)));
     runInBackground(
@@ -249,7 +251,6 @@ void AppHistoryView::changeEvent(QEvent* event) {
 }
 
 void AppHistoryView::rebuild() {
-    clearLayout(column_);
     loadingPanel_ = emptyPanel_ = nullptr;
     leakPanel_ = busiestPanel_ = rankedPanel_ = nullptr;
     busyChart_ = nullptr;
@@ -261,8 +262,14 @@ void AppHistoryView::rebuild() {
     leakRows_.clear();
     detailHolder_ = detail_ = nullptr;
 
+    // The new lists are made off screen and take the old ones' place once laid out.
+    auto* next = new QWidget(this);
+    next->hide();
+    auto* column = new QVBoxLayout(next);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
     if (loading_) {
-        auto* panel = new Panel(this);
+        auto* panel = new Panel(next);
         auto* holder = new QWidget;
         QHBoxLayout* row = plainRow(holder, 8);
         row->addWidget(new Spinner(14, holder));
@@ -271,20 +278,20 @@ void AppHistoryView::rebuild() {
                        1);
         panel->addContent(holder);
         loadingPanel_ = panel;
-        column_->addWidget(panel);
-        return;
-    }
-    if (totals_.empty()) {
-        auto* panel = new Panel(this);
+        column->addWidget(panel);
+    } else if (totals_.empty()) {
+        auto* panel = new Panel(next);
         panel->addContent(
             new EmptyState(QStringLiteral("No app history yet"), QStringLiteral("clock"),
                            QStringLiteral("Vellicor records what each app uses every minute "
                                           "while it runs. Check back in a little while.")));
         emptyPanel_ = panel;
-        column_->addWidget(panel);
-        return;
+        column->addWidget(panel);
+    } else {
+        buildContent(column);
     }
-    buildContent(column_);
+    swapContent(column_, content_, next);
+    content_ = next;
 }
 
 void AppHistoryView::buildContent(QVBoxLayout* column) {

@@ -124,6 +124,7 @@ private:
     bool started_ = false;
 
     QVBoxLayout* column_;
+    QWidget* content_ = nullptr; // what `column_` shows: the lists, or the loading or empty panel
     QWidget* loadingPanel_ = nullptr;
     QWidget* emptyPanel_ = nullptr;
     Panel* leakPanel_ = nullptr;

@@ -13,6 +13,7 @@
 #include "ui/kit/SystemColors.h"
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/agents/EmptyState.h"
+#include "ui/tools/history/ContentSwap.h"
 #include "ui/tools/history/HistoryChart.h"
 
 #include <QFontMetricsF>
@@ -192,26 +193,23 @@ void HistoryView::showEvent(QShowEvent* event) {
 }
 
 void HistoryView::showMode() {
-    QLayout* holder = modeHolder_->layout();
-    while (QLayoutItem* item = holder->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    auto* holder = static_cast<QVBoxLayout*>(modeHolder_->layout());
+    QWidget* current = appHistory_ ? static_cast<QWidget*>(appHistory_) : wholeMac_;
     appHistory_ = nullptr;
     wholeMac_ = nullptr;
     chartTitles_.clear();
+    QWidget* next = nullptr;
     if (mode_ == Mode::apps) {
         // Made afresh on every switch to the mode: it loads again, from its initial state.
         appHistory_ = new AppHistoryView(env_.theme, range_, points_, sources_.loadApps, pool_,
                                          sources_.clock, modeHolder_);
-        holder->addWidget(appHistory_);
+        next = appHistory_;
     } else {
         wholeMac_ = makeWholeMac();
-        holder->addWidget(wholeMac_);
+        next = wholeMac_;
     }
+    next->hide();
+    swapContent(holder, current, next);
 }
 
 QWidget* HistoryView::makeWholeMac() {
