@@ -10,6 +10,7 @@
 #include "ui/kit/SystemColors.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <cmath>
@@ -70,8 +71,14 @@ ActionTile::ActionTile(const QString& title, const QString& subtitle, const QStr
 }
 
 void ActionTile::setSubtitle(const QString& subtitle) {
+    if (subtitle == subtitle_) return;
     subtitle_ = subtitle;
-    update();
+    // Only the subtitle's line is drawn again: a subtitle that follows the samples would
+    // otherwise repaint the whole tile each time.
+    const double blockH = lineHeight(titleFont()) + textSpacing + lineHeight(subtitleFont());
+    const double top = height() / 2.0 - blockH / 2 + lineHeight(titleFont()) + textSpacing;
+    update(
+        QRectF(0, top, width(), lineHeight(subtitleFont())).toAlignedRect().adjusted(0, -1, 0, 1));
 }
 
 void ActionTile::setLive(bool live) {
@@ -115,7 +122,7 @@ void ActionTile::setHovering(bool hovering) {
     animation_->start();
 }
 
-void ActionTile::paintEvent(QPaintEvent*) {
+void ActionTile::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& pal = palette();
@@ -127,7 +134,7 @@ void ActionTile::paintEvent(QPaintEvent*) {
     const QColor fill = live_ ? withOpacity(color_, 0.12)
                               : mix(Palette::cardFill(pal), withOpacity(primary, 0.07), p);
     const QColor border = live_ ? withOpacity(color_, 0.5) : withOpacity(primary, 0.1 * p);
-    painter.fillPath(continuousRoundedRect(box, radius), fill);
+    fillRoundedRect(painter, box, radius, fill, event->region());
     if (border.alpha() > 0)
         painter.strokePath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5),
                            QPen(border, 1));

@@ -6,6 +6,7 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/SystemColors.h"
+#include "ui/kit/TextCache.h"
 #include "ui/kit/ThemeSource.h"
 
 #include <QFontMetricsF>
@@ -43,7 +44,10 @@ void RollingFigure::setText(const QString& text) {
     fit_.reset();
     // A figure of the same width (most new samples) leaves the layout as it is.
     if (sizeHint() != hint) updateGeometry();
-    if (previous_.isEmpty() || !isVisible()) {
+    // Off screen (a hidden page, a minimised window) the new figure is simply there when the
+    // figure is next drawn: no frames are made that nobody sees.
+    if (previous_.isEmpty() || !showsOnScreen(this)) {
+        roll_->stop();
         progress_ = 1;
         update();
         return;
@@ -72,7 +76,7 @@ void RollingFigure::resizeEvent(QResizeEvent* event) {
 }
 
 QFont RollingFigure::fitted() const {
-    const double natural = textWidth(font_, text_);
+    const double natural = TextCache::width(font_, text_);
     if (natural <= width() || natural <= 0) return font_;
     QFont font = font_;
     font.setPointSizeF(font_.pointSizeF() * std::max(minimumScale, width() / natural));
@@ -84,7 +88,7 @@ double RollingFigure::fittedPointSize() const {
 }
 
 QSize RollingFigure::sizeHint() const {
-    return {int(std::ceil(textWidth(font_, text_))), int(lineHeight(font_))};
+    return {int(std::ceil(TextCache::width(font_, text_))), int(lineHeight(font_))};
 }
 
 QSize RollingFigure::minimumSizeHint() const {
@@ -107,40 +111,42 @@ void RollingFigure::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setClipRect(rect());
     const Fit& f = fit();
-    QFontMetricsF m(f.font);
     painter.setFont(f.font);
     const double lineH = f.lineHeight;
-    const double baseline = (height() - lineH) / 2 + f.ascent;
+    const double top = (height() - lineH) / 2; // of the line; the baseline lies `ascent` below
     const QString& shown = f.shown;
     if (progress_ >= 1 || shown != text_) {
         painter.setPen(color_);
-        painter.drawText(QPointF(0, baseline), shown);
+        painter.drawStaticText(QPointF(0, top), TextCache::staticText(f.font, shown));
         return;
     }
     // Rolling: characters that stay where they were stand still; the others roll up, the old
-    // one leaving at the top while the new one comes in from below.
+    // one leaving at the top while the new one comes in from below. Each character is laid out
+    // once and kept, so the frames of the roll only place them.
     const QString& old = previous_;
     const int count = int(std::max(old.size(), text_.size()));
     double oldX = 0, newX = 0;
     const double travel = lineH * 0.8;
     for (int i = 0; i < count; ++i) {
-        const QChar o = i < old.size() ? old[i] : QChar();
-        const QChar n = i < text_.size() ? text_[i] : QChar();
-        if (!o.isNull() && o == n && std::abs(oldX - newX) < 0.01) {
+        const QString o = i < old.size() ? QString(old[i]) : QString();
+        const QString n = i < text_.size() ? QString(text_[i]) : QString();
+        if (!o.isEmpty() && o == n && std::abs(oldX - newX) < 0.01) {
             painter.setPen(color_);
-            painter.drawText(QPointF(newX, baseline), QString(n));
+            painter.drawStaticText(QPointF(newX, top), TextCache::staticText(f.font, n));
         } else {
-            if (!o.isNull()) {
+            if (!o.isEmpty()) {
                 painter.setPen(withOpacity(color_, 1 - progress_));
-                painter.drawText(QPointF(oldX, baseline - travel * progress_), QString(o));
+                painter.drawStaticText(QPointF(oldX, top - travel * progress_),
+                                       TextCache::staticText(f.font, o));
             }
-            if (!n.isNull()) {
+            if (!n.isEmpty()) {
                 painter.setPen(withOpacity(color_, progress_));
-                painter.drawText(QPointF(newX, baseline + travel * (1 - progress_)), QString(n));
+                painter.drawStaticText(QPointF(newX, top + travel * (1 - progress_)),
+                                       TextCache::staticText(f.font, n));
             }
         }
-        if (!o.isNull()) oldX += m.horizontalAdvance(o);
-        if (!n.isNull()) newX += m.horizontalAdvance(n);
+        if (!o.isEmpty()) oldX += TextCache::width(f.font, o);
+        if (!n.isEmpty()) newX += TextCache::width(f.font, n);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ui/kit/Shapes.h"
 
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -53,10 +54,10 @@ void Panel::addContent(QWidget* widget, int stretch) {
     column_->addWidget(widget, stretch);
 }
 
-void Panel::paintEvent(QPaintEvent*) {
+void Panel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(continuousRoundedRect(rect(), radius), Palette::cardFill(palette()));
+    fillRoundedRect(painter, rect(), radius, Palette::cardFill(palette()), event->region());
 }
 
 } // namespace vellicor

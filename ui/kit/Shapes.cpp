@@ -1,8 +1,13 @@
 #include "ui/kit/Shapes.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QRegion>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace vellicor {
 
@@ -74,6 +79,110 @@ QEasingCurve easeOut() {
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
     return curve;
+}
+
+namespace {
+
+// A straight-sided rectangle of solid colour, in bands of at most 64 device rows: one span a
+// row, kept below the engine's threshold.
+void fillRectInBands(QPainter& painter, const QRect& rect, const QColor& color, double dpr) {
+    const int band = std::max(1, int(64 / dpr));
+    for (int y = rect.top(); y <= rect.bottom(); y += band)
+        painter.fillRect(QRect(rect.left(), y, rect.width(), std::min(band, rect.bottom() + 1 - y)),
+                         color);
+}
+
+// A continuous rounded square of `side` points filled with `color` at `dpr`, whose four
+// corners are those of any larger rectangle of the same radius: its rows of many soft pixels
+// are blended once, and each paint copies them. Kept per look; a few looks are in use.
+const QImage& cornerPicture(double side, double radius, const QColor& color, double dpr) {
+    struct Key {
+        double side, radius, dpr;
+        QRgba64 color;
+        bool operator==(const Key&) const = default;
+    };
+    static std::vector<std::pair<Key, QImage>> pictures;
+    const Key key{side, radius, dpr, color.rgba64()};
+    for (const auto& [k, image] : pictures)
+        if (k == key) return image;
+    if (pictures.size() >= 32) pictures.clear();
+    QImage image((QSizeF(side, side) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(continuousRoundedRect(QRectF(0, 0, side, side), radius), color);
+    p.end();
+    pictures.emplace_back(key, std::move(image));
+    return pictures.back().second;
+}
+
+} // namespace
+
+void fillRoundedRect(QPainter& painter, const QRectF& rect, double radius, const QColor& color,
+                     const QRegion& region) {
+    const double dpr = pixelScale(painter);
+    const double r = std::max(radius, 0.0);
+    const double half = std::min(rect.width(), rect.height()) / 2;
+    const int reach = int(std::ceil(continuousReach * r));
+    const QRect outer = rect.toAlignedRect();
+    // Corners that a smaller square shares: a rectangle on whole points, roomy enough for the
+    // full continuous corner. Anything else is filled as a path.
+    if (rect != QRectF(outer) || r <= 0 || continuousReach * r > half ||
+        reach * 2 >= outer.width() || reach * 2 >= outer.height()) {
+        painter.save();
+        painter.setClipRegion(region);
+        painter.fillPath(continuousRoundedRect(rect, radius), color);
+        painter.restore();
+        return;
+    }
+    const double side = 2 * reach + 2;
+    const QImage& corners = cornerPicture(side, r, color, dpr);
+    const int l = outer.left(), t = outer.top(), w = outer.width(), h = outer.height();
+    struct Corner {
+        QRect target;
+        QPointF source; // in the square's points
+    };
+    const Corner four[] = {
+        {QRect(l, t, reach, reach), QPointF(0, 0)},
+        {QRect(l + w - reach, t, reach, reach), QPointF(side - reach, 0)},
+        {QRect(l, t + h - reach, reach, reach), QPointF(0, side - reach)},
+        {QRect(l + w - reach, t + h - reach, reach, reach), QPointF(side - reach, side - reach)},
+    };
+    const QRect straight[] = {
+        QRect(l + reach, t, w - 2 * reach, reach),
+        QRect(l, t + reach, w, h - 2 * reach),
+        QRect(l + reach, t + h - reach, w - 2 * reach, reach),
+    };
+    painter.save();
+    for (const QRect& dirty : region) {
+        painter.setClipRect(dirty);
+        for (const Corner& c : four) {
+            if (!c.target.intersects(dirty)) continue;
+            painter.drawImage(QRectF(c.target), corners,
+                              QRectF(c.source * dpr, QSizeF(c.target.size()) * dpr));
+        }
+        for (const QRect& part : straight) {
+            const QRect shown = part & dirty;
+            if (!shown.isEmpty()) fillRectInBands(painter, shown, color, dpr);
+        }
+    }
+    painter.restore();
+}
+
+void drawImageInRegion(QPainter& painter, const QImage& image, const QRegion& region) {
+    const double dpr = image.devicePixelRatio();
+    painter.save();
+    for (const QRect& rect : region) {
+        painter.setClipRect(rect);
+        painter.drawImage(QRectF(rect), image,
+                          QRectF(QPointF(rect.topLeft()) * dpr, QSizeF(rect.size()) * dpr));
+    }
+    painter.restore();
+}
+
+bool showsOnScreen(const QWidget* widget) {
+    return widget->isVisible() && !widget->window()->isMinimized();
 }
 
 } // namespace vellicor

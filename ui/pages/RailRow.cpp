@@ -8,8 +8,11 @@
 #include "ui/kit/SurfaceEffect.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/SystemColors.h"
+#include "ui/kit/TextCache.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimeLine>
 #include <QVariantAnimation>
@@ -58,7 +61,7 @@ QSize RailRow::sizeHint() const {
 
 void RailRow::animate(QVariantAnimation*& animation, double& level, double target, int ms) {
     if (animation) animation->stop();
-    if (!isVisible() || level == target) {
+    if (!showsOnScreen(this) || level == target) {
         level = target;
         update();
         return;
@@ -107,7 +110,7 @@ void RailRow::setBadge(std::optional<QString> badge) {
     badge_ = std::move(badge);
     updateAccessibleTexts();
     // Only a figure that changes rolls; a badge that appears or goes does not.
-    if (!before.isEmpty() && badge_ && isVisible()) {
+    if (!before.isEmpty() && badge_ && showsOnScreen(this)) {
         previousBadge_ = before;
         if (!rollTimeLine_) {
             // A figure changes with nearly every sample: the roll takes few frames and
@@ -195,7 +198,7 @@ void RailRow::leaveEvent(QEvent* event) {
 }
 
 double RailRow::badgeWidth(const QString& text) const {
-    return textWidth(badgeFont(), text);
+    return TextCache::width(badgeFont(), text);
 }
 
 QRectF RailRow::symbolRect() const {
@@ -214,7 +217,7 @@ QRectF RailRow::alertDotRect() const {
     return {right - dotSide, (height - dotSide) / 2, dotSide, dotSide};
 }
 
-void RailRow::paintEvent(QPaintEvent*) {
+void RailRow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& pal = palette();
@@ -231,18 +234,24 @@ void RailRow::paintEvent(QPaintEvent*) {
         painter.setOpacity(1);
     }
 
-    paintSymbol(painter, symbol(item_), symbolRect(), symbolSide(13), mix(tint(item_), white, sel));
+    // A rolling badge repaints only its own corner: the symbol and the title stay as they are.
+    const QRectF dirty = event->rect();
+    if (dirty.intersects(symbolRect()))
+        paintSymbol(painter, symbol(item_), symbolRect(), symbolSide(13),
+                    mix(tint(item_), white, sel));
 
     const double titleX = padX + symbolFrame + gap;
     double trailing = width() - padX; // where the dot and badge begin
     if (badge_) trailing = badgeRect().left() - gap;
     if (alert_) trailing = alertDotRect().left() - 4;
-    painter.setFont(titleFont(selected_));
-    painter.setPen(mix(primaryColor(pal), white, sel));
     const QRectF titleBox(titleX, 0, std::max(0.0, trailing - titleX), height);
-    painter.drawText(
-        titleBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        painter.fontMetrics().elidedText(shortTitle(item_), Qt::ElideRight, int(titleBox.width())));
+    if (dirty.intersects(titleBox)) {
+        painter.setFont(titleFont(selected_));
+        painter.setPen(mix(primaryColor(pal), white, sel));
+        painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         painter.fontMetrics().elidedText(shortTitle(item_), Qt::ElideRight,
+                                                          int(titleBox.width())));
+    }
 
     if (alert_) {
         painter.setPen(Qt::NoPen);
@@ -266,15 +275,17 @@ void RailRow::paintEvent(QPaintEvent*) {
             const QString& before = previousBadge_;
             const double rise = lineHeight(font) * 0.6;
             const double right = width() - padX;
+            const QFontMetricsF m(font);
+            const double top = (height - m.height()) / 2;
             painter.save();
             painter.setClipRect(QRectF(0, 0, width(), height));
+            // Each character and each tail is measured and laid out once, not in every frame.
             auto drawChar = [&](const QString& text, qsizetype index, double dy, double opacity) {
                 const double x = right - badgeWidth(text.mid(index));
-                const double w = badgeWidth(text.mid(index, 1));
                 painter.setOpacity(opacity);
                 painter.setPen(colour);
-                painter.drawText(QRectF(x, dy, w, height), Qt::AlignLeft | Qt::AlignVCenter,
-                                 text.mid(index, 1));
+                painter.drawStaticText(QPointF(x, top + dy),
+                                       TextCache::staticText(font, text.mid(index, 1)));
             };
             const qsizetype n = std::max(now.size(), before.size());
             for (qsizetype k = 1; k <= n; ++k) {

@@ -9,6 +9,7 @@
 #include "ui/kit/Shapes.h"
 #include "ui/kit/Sparkline.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <algorithm>
@@ -147,12 +148,12 @@ void VitalsCard::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
 }
 
-void VitalsCard::paintEvent(QPaintEvent*) {
+void VitalsCard::paintEvent(QPaintEvent* event) {
     const QRect spark = sparklineRect();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& pal = palette();
-    painter.fillPath(continuousRoundedRect(rect(), radius), withOpacity(primaryColor(pal), 0.05));
+    fillRoundedRect(painter, rect(), radius, withOpacity(primaryColor(pal), 0.05), event->region());
 
     // Status row: the dot with its glow, then the text.
     const QColor colour = systemColor(status_.color, appearanceOf(pal));

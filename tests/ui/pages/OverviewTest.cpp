@@ -491,6 +491,67 @@ TEST(OverviewPage, ASampleRepaintsOnlyTheFiguresThatChangedAndLaysOutNothing) {
     EXPECT_EQ(counter.of(page.busiest()), 0) << "the busiest apps stay as they were";
 }
 
+// Whether anything of the page still moves after a sample.
+bool moving(const OverviewView& page) {
+    if (page.hero()->heartbeat()->animating()) return true;
+    for (const RollingFigure* figure : page.findChildren<RollingFigure*>())
+        if (figure->rolling()) return true;
+    return false;
+}
+
+int paintsIn(const RepaintCounter& counter) {
+    int total = 0;
+    for (const auto& [widget, paints] : counter.paints)
+        total += paints;
+    return total;
+}
+
+TEST(OverviewPage, NothingPaintsBetweenSamplesNorWhileHiddenOrMinimised) {
+    PageRig rig;
+    Snapshot s = figures(0.2, 0.1);
+    s.apps = {app("Safari", 12), app("Xcode", 95, 5ull << 30)};
+    rig.monitor().setSnapshot(s);
+    rig.monitor().setPoints({MetricPoint{.cpu = 0.2}, MetricPoint{.cpu = 0.4}});
+    OverviewView page(rig.env(), fixedSources());
+    page.resize(1000, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+    // A sample moves the line and rolls the figures; once they rest, the page draws nothing
+    // until the next sample.
+    s.cpu.user = 0.5;
+    rig.monitor().setSnapshot(s);
+    rig.monitor().setPoints(
+        {MetricPoint{.cpu = 0.2}, MetricPoint{.cpu = 0.4}, MetricPoint{.cpu = 0.7}});
+    EXPECT_TRUE(moving(page));
+    ASSERT_TRUE(spinUntil([&] { return !moving(page); }));
+    QApplication::processEvents(); // the last frame of each animation
+    RepaintCounter counter;
+    page.installEventFilter(&counter);
+    for (QWidget* w : page.findChildren<QWidget*>())
+        w->installEventFilter(&counter);
+    EXPECT_FALSE(spinUntil([&] { return paintsIn(counter) > 0; }, 1000))
+        << "painted between samples: " << paintsIn(counter);
+
+    // Minimised, and then hidden: a sample changes the figures and the line and starts no
+    // animation. A hidden page paints nothing; a minimised window's paints are the windowing
+    // system's to hold back (this test's platform has none that unmaps it).
+    for (bool minimised : {true, false}) {
+        if (minimised)
+            page.showMinimized();
+        else
+            page.hide();
+        QApplication::processEvents();
+        counter.paints.clear();
+        s.cpu.user = minimised ? 0.1 : 0.35;
+        rig.monitor().setSnapshot(s);
+        rig.monitor().setPoints({MetricPoint{.cpu = s.cpu.user}, MetricPoint{.cpu = 0.9}});
+        EXPECT_FALSE(moving(page)) << minimised;
+        if (!minimised) EXPECT_FALSE(spinUntil([&] { return paintsIn(counter) > 0; }, 300));
+        EXPECT_EQ(page.hero()->heartbeat()->values(), heartbeatValues(rig.monitor().points()));
+    }
+}
+
 TEST(OverviewPage, GridColumnsAreAtLeast200PointsWide) {
     const std::pair<double, int> cases[] = {{0, 1},   {199, 1}, {411, 1}, {412, 2},
                                             {624, 3}, {835, 3}, {836, 4}, {1500, 7}};

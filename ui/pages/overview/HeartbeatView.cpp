@@ -108,20 +108,33 @@ HeartbeatView::HeartbeatView(QWidget* parent)
 
 void HeartbeatView::setValues(std::vector<double> values) {
     if (values == values_) return;
-    // A move under way hands over where the line is now, so the next one starts there.
+    // A move under way hands over what is on screen now, so the next one starts there.
     if (progress_ >= 1) {
         from_ = to_;
-        glowFrom_ = std::move(glowTo_);
+        fromPicture_ = std::move(toPicture_);
     } else {
+        if (!fromPicture_.isNull() && !toPicture_.isNull() &&
+            fromPicture_.size() == toPicture_.size()) {
+            QImage now(toPicture_.size(), QImage::Format_ARGB32_Premultiplied);
+            now.setDevicePixelRatio(toPicture_.devicePixelRatio());
+            now.fill(Qt::transparent);
+            QPainter p(&now);
+            p.setOpacity(1 - progress_);
+            p.drawImage(QPointF(0, 0), fromPicture_);
+            p.setOpacity(progress_);
+            p.drawImage(QPointF(0, 0), toPicture_);
+            p.end();
+            fromPicture_ = std::move(now);
+        } else {
+            fromPicture_ = QImage();
+        }
         from_ = blend(from_, to_, progress_);
-        glowFrom_ = {};
     }
     to_ = shapeOf(values);
-    glowTo_ = {};
+    toPicture_ = QImage();
     values_ = std::move(values);
-    still_ = QImage();
     animation_->stop();
-    if (!isVisible()) {
+    if (!showsOnScreen(this)) {
         progress_ = 1;
         update();
         return;
@@ -142,15 +155,23 @@ std::vector<QPointF> HeartbeatView::drawnPoints() const {
     return placed(blend(from_, to_, progress_), frame().size());
 }
 
-HeartbeatView::Glow HeartbeatView::glowOf(const Shape& shape, QSizeF size, double dpr) {
-    // A wide mint stroke, blurred. A blur this soft loses nothing when it is made at half a
-    // pixel per point; it is scaled up to the screen's pixels once, so each frame that draws
-    // it only blends it.
-    constexpr double glowScale = 0.5, glowBlur = 6, glowWidth = 8;
-    const std::vector<QPointF> points = placed(shape, size);
+QImage HeartbeatView::pictureOf(const Shape& shape, double dpr) const {
+    QImage picture((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    const QRectF box = frame();
+    const std::vector<QPointF> points = placed(shape, box.size());
     QPainterPath line(points.front());
     for (std::size_t i = 1; i < points.size(); ++i)
         line.lineTo(points[i]);
+
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(box.topLeft());
+
+    // The glow: a wide mint stroke, blurred. A blur this soft loses nothing when it is made at
+    // half a pixel per point and scaled up to the screen's pixels.
+    constexpr double glowScale = 0.5, glowBlur = 6, glowWidth = 8;
     const double reach = 3 * glowBlur + glowWidth;
     const QRectF area = line.boundingRect().adjusted(-reach, -reach, reach, reach);
     QImage image((area.size() * glowScale).toSize() + QSize(1, 1),
@@ -169,39 +190,24 @@ HeartbeatView::Glow HeartbeatView::glowOf(const Shape& shape, QSizeF size, doubl
                       .scaled((placedArea.size() * dpr).toSize(), Qt::IgnoreAspectRatio,
                               Qt::SmoothTransformation);
     glow.setDevicePixelRatio(dpr);
-    return {std::move(glow), placedArea, size};
-}
-
-void HeartbeatView::drawLine(QPainter& p, QSizeF size, double dpr) {
-    p.setRenderHint(QPainter::Antialiasing);
-    const std::vector<QPointF> points = placed(blend(from_, to_, progress_), size);
-
-    // The glow. Blurring the moving line anew for every frame of the ease would cost more
-    // than everything else the page draws: the glows of the two lines, each made once, fade
-    // into each other instead, which a blur this soft makes look the same.
-    auto stale = [&](const Glow& g) { return g.size != size || g.image.devicePixelRatio() != dpr; };
-    if (stale(glowTo_)) glowTo_ = glowOf(to_, size, dpr);
-    if (progress_ < 1 && stale(glowFrom_)) glowFrom_ = glowOf(from_, size, dpr);
-    p.save();
-    if (progress_ < 1) {
-        p.setOpacity(1 - progress_);
-        p.drawImage(glowFrom_.area.topLeft(), glowFrom_.image);
-    }
-    p.setOpacity(progress_ >= 1 ? 1 : progress_);
-    p.drawImage(glowTo_.area.topLeft(), glowTo_.image);
-    p.restore();
+    p.drawImage(placedArea.topLeft(), glow);
 
     // The line: mint at the leading edge to azure at the trailing one.
-    QPainterPath line(points.front());
-    for (std::size_t i = 1; i < points.size(); ++i)
-        line.lineTo(points[i]);
-    QLinearGradient gradient(QPointF(0, 0), QPointF(size.width(), 0));
+    QLinearGradient gradient(QPointF(0, 0), QPointF(box.width(), 0));
     gradient.setColorAt(0, Palette::mint());
     gradient.setColorAt(1, Palette::azure());
     p.strokePath(line, QPen(QBrush(gradient), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    return picture;
+}
 
-    // The dot at the right edge, at the height of the last point, with its shadow: the same
-    // picture every frame, made once.
+bool HeartbeatView::fits(const QImage& picture, double dpr) const {
+    return !picture.isNull() && picture.devicePixelRatio() == dpr &&
+           picture.size() == (QSizeF(size()) * dpr).toSize();
+}
+
+void HeartbeatView::drawDot(QPainter& p, double dpr) {
+    // The dot at the right edge, at the height of the line's last point, with its shadow: the
+    // same picture every frame, made once.
     constexpr double dotRadius = 4, shadowBlur = 6;
     constexpr double half = dotRadius + 3 * shadowBlur + 2;
     if (dot_.isNull() || dot_.devicePixelRatio() != dpr) {
@@ -216,31 +222,30 @@ void HeartbeatView::drawLine(QPainter& p, QSizeF size, double dpr) {
         paintShadow(d, circle, Palette::azure(), shadowBlur, {});
         d.fillPath(circle, Palette::azure());
     }
-    p.drawImage(QPointF(size.width() - half, points.back().y() - half), dot_);
+    const QRectF box = frame();
+    const double last = blend(from_, to_, progress_).back().y();
+    const double y = box.height() * (1 - 0.9 * last) - 2;
+    p.drawImage(box.topLeft() + QPointF(box.width() - half, y - half), dot_);
 }
 
 void HeartbeatView::paintEvent(QPaintEvent*) {
     const QRectF box = frame();
     if (box.width() <= 0 || box.height() <= 0) return;
     QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     const double dpr = pixelScale(painter);
+    if (!fits(toPicture_, dpr)) toPicture_ = pictureOf(to_, dpr);
     if (progress_ < 1) {
-        painter.translate(box.topLeft());
-        drawLine(painter, box.size(), dpr);
-        return;
+        // The picture on screen fades into the new line's; a blur this soft makes that look
+        // like the line moving.
+        if (!fits(fromPicture_, dpr)) fromPicture_ = pictureOf(from_, dpr);
+        painter.setOpacity(1 - progress_);
+        painter.drawImage(QPointF(0, 0), fromPicture_);
+        painter.setOpacity(progress_);
     }
-    // At rest the picture is kept, so a repaint of what lies around (a figure of the hero
-    // changing) costs one copy.
-    const QSize pixels = (QSizeF(size()) * dpr).toSize();
-    if (still_.size() != pixels || still_.devicePixelRatio() != dpr) {
-        still_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        still_.setDevicePixelRatio(dpr);
-        still_.fill(Qt::transparent);
-        QPainter p(&still_);
-        p.translate(box.topLeft());
-        drawLine(p, box.size(), dpr);
-    }
-    painter.drawImage(QPointF(0, 0), still_);
+    painter.drawImage(QPointF(0, 0), toPicture_);
+    painter.setOpacity(1);
+    drawDot(painter, dpr);
 }
 
 } // namespace vellicor

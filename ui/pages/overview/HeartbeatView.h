@@ -5,6 +5,10 @@
 // A new list of values moves the line there with a 0.4 s ease-out, also from a list of
 // another length; while the values stand still nothing is drawn again.
 //
+// The line and its glow are drawn once per list of values, into a picture at the screen's
+// pixel ratio: a frame of the ease only fades the picture on screen into the new one and
+// places the dot, so no frame strokes a path or blurs anything.
+//
 // The glow and the dot's shadow reach a little beyond the line's own frame, so the widget is
 // larger than the frame by `bleed` on every side and draws the line inside that margin.
 
@@ -42,7 +46,8 @@ public:
     // Starts the move to the new values; nothing when they are the ones shown.
     void setValues(std::vector<double> values);
     const std::vector<double>& values() const { return values_; }
-    // The line as drawn right now, in the frame's coordinates.
+    // The line the ease passes through right now, in the frame's coordinates; the end dot
+    // is drawn at its last point.
     std::vector<QPointF> drawnPoints() const;
     // The frame the line fills: the widget less the bleed.
     QRectF frame() const;
@@ -55,26 +60,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The blurred glow of a line, and where it lies in a frame of `size`.
-    struct Glow {
-        QImage image;
-        QRectF area;
-        QSizeF size;
-    };
-    static Glow glowOf(const Shape& shape, QSizeF size, double dpr);
-    // The line as it is now, in a frame of `size` at the painter's origin.
-    void drawLine(QPainter& painter, QSizeF size, double dpr);
+    // The line of `shape` with its glow, the dot left out, over the whole widget at `dpr`.
+    QImage pictureOf(const Shape& shape, double dpr) const;
+    // Whether `picture` was drawn for the widget as it is now.
+    bool fits(const QImage& picture, double dpr) const;
+    void drawDot(QPainter& painter, double dpr);
 
     Shape from_;
     Shape to_;
     std::vector<double> values_;
     double progress_ = 1;
     QTimeLine* animation_;
-    Glow glowFrom_;
-    Glow glowTo_;
-    QImage dot_; // the end dot with its shadow
-    // The last still picture, redrawn only when the size or the values change.
-    QImage still_;
+    QImage fromPicture_; // what was on screen when the move began
+    QImage toPicture_;   // the line of the new values
+    QImage dot_;         // the end dot with its shadow
 };
 
 } // namespace vellicor

@@ -10,6 +10,7 @@
 #include "ui/pages/overview/HeartbeatView.h"
 
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -158,7 +159,7 @@ void HeroCard::place() {
                             line + 2 * bleed, lineHeight + 2 * bleed);
 }
 
-void HeroCard::paintEvent(QPaintEvent*) {
+void HeroCard::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const double dpr = pixelScale(painter);
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
@@ -176,7 +177,7 @@ void HeroCard::paintEvent(QPaintEvent*) {
         p.end();
         backdrop_ = std::move(card);
     }
-    painter.drawImage(QPointF(0, 0), backdrop_);
+    drawImageInRegion(painter, backdrop_, event->region());
 }
 
 } // namespace vellicor
