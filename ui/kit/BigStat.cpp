@@ -2,6 +2,7 @@
 
 #include "ui/kit/CapsLabel.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/FrameClock.h"
 #include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/Shapes.h"
@@ -11,25 +12,23 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTimeLine>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace vellicor {
 
 RollingFigure::RollingFigure(QWidget* parent)
-    : QWidget(parent), roll_(new QTimeLine(rollMs, this)) {
+    : QWidget(parent), roll_(new FrameAnimation(rollMs, this)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleRole(this, QAccessible::StaticText);
     // A figure rolls after every sample: a few frames are enough for the eye, and each one is
-    // a repaint the monitor would otherwise pay for at the display's full rate.
-    roll_->setUpdateInterval(frameMs);
-    roll_->setEasingCurve(easeOut());
-    connect(roll_, &QTimeLine::valueChanged, this, [this](qreal value) {
+    // a repaint the monitor would otherwise pay for at the display's full rate. The frames come
+    // on the clock every other animation of the sample steps on, so one repaint draws them all.
+    connect(roll_, &FrameAnimation::valueChanged, this, [this](qreal value) {
         progress_ = value;
         update();
     });
-    connect(roll_, &QTimeLine::finished, this, [this] {
+    connect(roll_, &FrameAnimation::finished, this, [this] {
         progress_ = 1;
         update();
     });

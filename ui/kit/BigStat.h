@@ -4,11 +4,11 @@
 // in the monospaced family under the themes that ask for one (terminal, amber) and follows a
 // change of theme at once; a new figure rolls its changed digits into place.
 
+#include "ui/kit/FrameClock.h"
+
 #include <QColor>
 #include <QWidget>
 #include <optional>
-
-class QTimeLine;
 
 namespace vellicor {
 
@@ -37,7 +37,7 @@ public:
 
     static constexpr double minimumScale = 0.7;
     static constexpr int rollMs = 350;
-    static constexpr int frameMs = 33; // about 30 frames a second
+    static constexpr int frameMs = FrameAnimation::frameMs; // about 30 frames a second
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,7 +60,7 @@ private:
     QFont font_;
     QColor color_;
     double progress_ = 1; // of the roll from `previous_` to `text_`
-    QTimeLine* roll_;
+    FrameAnimation* roll_;
     std::optional<Fit> fit_;
 };
 

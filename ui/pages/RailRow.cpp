@@ -1,6 +1,7 @@
 #include "ui/pages/RailRow.h"
 
 #include "ui/kit/Fonts.h"
+#include "ui/kit/FrameClock.h"
 #include "ui/kit/KeyboardAccess.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/PressableStyle.h"
@@ -14,7 +15,6 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTimeLine>
 #include <QVariantAnimation>
 #include <algorithm>
 
@@ -115,14 +115,12 @@ void RailRow::setBadge(std::optional<QString> badge) {
         if (!rollTimeLine_) {
             // A figure changes with nearly every sample: the roll takes few frames and
             // repaints only the badge, so a window left open costs little.
-            rollTimeLine_ = new QTimeLine(rollMs, this);
-            rollTimeLine_->setUpdateInterval(rollFrameMs);
-            rollTimeLine_->setEasingCurve(easeOut());
-            connect(rollTimeLine_, &QTimeLine::valueChanged, this, [this](qreal value) {
+            rollTimeLine_ = new FrameAnimation(rollMs, this);
+            connect(rollTimeLine_, &FrameAnimation::valueChanged, this, [this](qreal value) {
                 roll_ = value;
                 update(rollArea());
             });
-            connect(rollTimeLine_, &QTimeLine::finished, this, [this] {
+            connect(rollTimeLine_, &FrameAnimation::finished, this, [this] {
                 roll_ = 1;
                 update(rollArea());
             });
@@ -182,7 +180,7 @@ void RailRow::keyPressEvent(QKeyEvent* event) {
 bool RailRow::animating() const {
     for (const QVariantAnimation* a : {selectAnimation_, hoverAnimation_})
         if (a && a->state() == QAbstractAnimation::Running) return true;
-    return rollTimeLine_ && rollTimeLine_->state() == QTimeLine::Running;
+    return rollTimeLine_ && rollTimeLine_->running();
 }
 
 void RailRow::enterEvent(QEnterEvent* event) {

@@ -18,7 +18,6 @@
 #include <QAbstractButton>
 #include <optional>
 
-class QTimeLine;
 class QVariantAnimation;
 
 namespace vellicor {
@@ -62,10 +61,10 @@ public:
     static constexpr double radius = 10;
     static constexpr double dotSide = 7;
     static constexpr int selectMs = 220, hoverMs = 150;
-    // The badge's roll: its length and the time between its frames. The frames come as often
-    // as those of the overview's figures and heartbeat, which roll after the same sample: Qt
-    // fires timers of one interval together, so the window draws all of them in one pass.
-    static constexpr int rollMs = 240, rollFrameMs = RollingFigure::frameMs;
+    // The badge's roll. Its frames come on the clock of the overview's figures and heartbeat,
+    // which move after the same sample (FrameClock.h), so the window draws all of them in one
+    // pass.
+    static constexpr int rollMs = 240;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -93,7 +92,7 @@ private:
     double roll_ = 1; // 0 just changed … 1 settled
     QVariantAnimation* selectAnimation_ = nullptr;
     QVariantAnimation* hoverAnimation_ = nullptr;
-    QTimeLine* rollTimeLine_ = nullptr;
+    FrameAnimation* rollTimeLine_ = nullptr;
 };
 
 } // namespace vellicor

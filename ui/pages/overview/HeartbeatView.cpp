@@ -2,12 +2,12 @@
 
 #include "ui/kit/BigStat.h"
 #include "ui/kit/Blur.h"
+#include "ui/kit/FrameClock.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/SystemColors.h"
 
 #include <QPainter>
-#include <QTimeLine>
 #include <algorithm>
 #include <cmath>
 
@@ -88,19 +88,17 @@ std::vector<QPointF> heartbeatBlend(const std::vector<double>& from, const std::
 }
 
 HeartbeatView::HeartbeatView(QWidget* parent)
-    : QWidget(parent), animation_(new QTimeLine(easeMs, this)) {
+    : QWidget(parent), animation_(new FrameAnimation(easeMs, this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // The line eases after every sample; about 30 frames a second keeps it smooth without
     // repainting at the display's full rate. Its frames come with those of the figures that
-    // roll after the same sample, so the window draws them together.
-    animation_->setUpdateInterval(RollingFigure::frameMs);
-    animation_->setEasingCurve(easeOut());
+    // roll after the same sample, on the same clock, so the window draws them together.
     from_ = to_ = shapeOf({});
-    connect(animation_, &QTimeLine::finished, this, [this] {
+    connect(animation_, &FrameAnimation::finished, this, [this] {
         progress_ = 1;
         update();
     });
-    connect(animation_, &QTimeLine::valueChanged, this, [this](qreal value) {
+    connect(animation_, &FrameAnimation::valueChanged, this, [this](qreal value) {
         progress_ = value;
         update();
     });
@@ -144,7 +142,7 @@ void HeartbeatView::setValues(std::vector<double> values) {
 }
 
 bool HeartbeatView::animating() const {
-    return animation_->state() == QTimeLine::Running;
+    return animation_->running();
 }
 
 QRectF HeartbeatView::frame() const {

@@ -19,9 +19,10 @@
 #include <vector>
 
 class QPainter;
-class QTimeLine;
 
 namespace vellicor {
+
+class FrameAnimation;
 
 // The points of the line in a frame of `size`: two or more values as they are, one value v as
 // [v, v], none as [0, 0]; spread evenly from x = 0 to x = width, each at
@@ -70,7 +71,7 @@ private:
     Shape to_;
     std::vector<double> values_;
     double progress_ = 1;
-    QTimeLine* animation_;
+    FrameAnimation* animation_;
     QImage fromPicture_; // what was on screen when the move began
     QImage toPicture_;   // the line of the new values
     QImage dot_;         // the end dot with its shadow

@@ -1,0 +1,78 @@
+#include "ui/kit/FrameClock.h"
+
+#include "ui/kit/Shapes.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+namespace vellicor {
+
+// The shared clock: one timer for every running animation.
+class FrameClock : public QObject {
+public:
+    static FrameClock& shared() {
+        static FrameClock* clock = new FrameClock;
+        return *clock;
+    }
+
+    void add(FrameAnimation* animation) {
+        if (std::find(running_.begin(), running_.end(), animation) == running_.end())
+            running_.push_back(animation);
+        if (!timer_.isActive()) timer_.start();
+    }
+    void remove(FrameAnimation* animation) {
+        std::erase(running_, animation);
+        if (running_.empty()) timer_.stop();
+    }
+
+private:
+    FrameClock() {
+        timer_.setInterval(FrameAnimation::frameMs);
+        timer_.setTimerType(Qt::PreciseTimer);
+        connect(&timer_, &QTimer::timeout, this, &FrameClock::tick);
+    }
+
+    void tick() {
+        // An animation may start, stop or delete another from its own step.
+        std::vector<QPointer<FrameAnimation>> now(running_.begin(), running_.end());
+        for (const QPointer<FrameAnimation>& animation : now)
+            if (animation && animation->running_ && !animation->step()) remove(animation);
+        if (running_.empty()) timer_.stop();
+    }
+
+    QTimer timer_;
+    std::vector<FrameAnimation*> running_;
+};
+
+FrameAnimation::FrameAnimation(int durationMs, QObject* parent)
+    : QObject(parent), duration_(std::max(durationMs, 1)) {}
+
+FrameAnimation::~FrameAnimation() {
+    if (running_) FrameClock::shared().remove(this);
+}
+
+void FrameAnimation::start() {
+    running_ = true;
+    started_.start();
+    FrameClock::shared().add(this);
+}
+
+void FrameAnimation::stop() {
+    if (!running_) return;
+    running_ = false;
+    FrameClock::shared().remove(this);
+}
+
+bool FrameAnimation::step() {
+    const double t = std::min(1.0, double(started_.elapsed()) / duration_);
+    static const QEasingCurve curve = easeOut();
+    if (t >= 1) running_ = false;
+    emit valueChanged(t >= 1 ? 1.0 : curve.valueForProgress(t));
+    if (t >= 1) emit finished();
+    // A step may have started it again.
+    return running_;
+}
+
+} // namespace vellicor
