@@ -34,11 +34,14 @@ HoverCardLook hoverCardLook(double hover, std::optional<QColor> tint, const QPal
     return look;
 }
 
-void paintHoverCard(QPainter& painter, const QRectF& rect, double radius,
-                    const HoverCardLook& look) {
+void paintHoverCard(QPainter& painter, const QRectF& rect, double radius, const HoverCardLook& look,
+                    const std::optional<QRegion>& region) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(continuousRoundedRect(rect, radius), look.fill);
+    if (region)
+        fillRoundedRect(painter, rect, radius, look.fill, *region);
+    else
+        painter.fillPath(continuousRoundedRect(rect, radius), look.fill);
     if (look.border.alpha() > 0) {
         // Stroked inside the edge: the line's middle runs half its width in.
         QPen pen(look.border, 1);

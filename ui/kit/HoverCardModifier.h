@@ -6,6 +6,7 @@
 // A tinted card keeps its tinted fill whether or not the pointer is over it.
 
 #include <QColor>
+#include <QRegion>
 #include <QWidget>
 #include <optional>
 
@@ -25,9 +26,10 @@ struct HoverCardLook {
 // The look at hover progress `hover` (0 resting, 1 hovering; between while it changes).
 HoverCardLook hoverCardLook(double hover, std::optional<QColor> tint, const QPalette& palette);
 
-// Paints the card's fill and border for `look` on `rect` with corner `radius`.
-void paintHoverCard(QPainter& painter, const QRectF& rect, double radius,
-                    const HoverCardLook& look);
+// Paints the card's fill and border for `look` on `rect` with corner `radius`, where `region`
+// (a repaint's) asks, or all of it.
+void paintHoverCard(QPainter& painter, const QRectF& rect, double radius, const HoverCardLook& look,
+                    const std::optional<QRegion>& region = std::nullopt);
 
 class HoverCardModifier : public QWidget {
     Q_OBJECT

@@ -19,6 +19,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -157,10 +158,12 @@ QRectF MetricCard::chevronRect() const {
     return {row.right() + 1 - side, row.center().y() + 0.5 - side / 2, side, side};
 }
 
-void MetricCard::paintEvent(QPaintEvent*) {
+void MetricCard::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintHoverCard(painter, rect(), radius, hoverCardLook(progress_, std::nullopt, palette()));
+    // A figure rolling on the card repaints only the card's fill under it.
+    paintHoverCard(painter, rect(), radius, hoverCardLook(progress_, std::nullopt, palette()),
+                   event->region());
     if (hovering_) {
         const QRectF box = chevronRect();
         paintSymbol(painter, QStringLiteral("chevron.right"), box, box.width(),
