@@ -1,7 +1,6 @@
 #include "ui/kit/Spline.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace vellicor {
 
@@ -12,7 +11,9 @@ namespace {
 // ends would draw a bulge past the data (a dip under zero beside a spike, a peak over the top
 // line). At a peak or a trough nothing is kept and the curve turns there, flat. The ends have
 // a stretch on one side only.
-double keptRise(std::optional<double> before, double at, std::optional<double> after, double rise) {
+// (A point at an end is passed as none: pointers rather than optionals, which GCC 12 takes
+// for uninitialised here.)
+double keptRise(const double* before, double at, const double* after, double rise) {
     if (rise == 0) return 0;
     double kept = 1;
     if (after) kept = std::min(kept, (*after - at) / rise);
@@ -35,9 +36,10 @@ std::vector<CubicSegment> cardinalSpline(const std::vector<QPointF>& points, dou
         const QPointF& before = points[i == 0 ? 0 : i - 1];
         const QPointF& after = points[i + 1 < n ? i + 1 : n - 1];
         const QPointF t = k * (after - before);
-        const auto beforeY = i == 0 ? std::nullopt : std::optional(before.y());
-        const auto afterY = i + 1 == n ? std::nullopt : std::optional(after.y());
-        tangents[i] = QPointF(t.x(), t.y() * keptRise(beforeY, points[i].y(), afterY, t.y()));
+        const double beforeY = before.y();
+        const double afterY = after.y();
+        tangents[i] = QPointF(t.x(), t.y() * keptRise(i == 0 ? nullptr : &beforeY, points[i].y(),
+                                                      i + 1 == n ? nullptr : &afterY, t.y()));
     }
     segments.reserve(n - 1);
     for (std::size_t i = 0; i + 1 < n; ++i)

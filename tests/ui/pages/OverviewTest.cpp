@@ -547,7 +547,9 @@ TEST(OverviewPage, NothingPaintsBetweenSamplesNorWhileHiddenOrMinimised) {
         rig.monitor().setSnapshot(s);
         rig.monitor().setPoints({MetricPoint{.cpu = s.cpu.user}, MetricPoint{.cpu = 0.9}});
         EXPECT_FALSE(moving(page)) << minimised;
-        if (!minimised) EXPECT_FALSE(spinUntil([&] { return paintsIn(counter) > 0; }, 300));
+        if (!minimised) {
+            EXPECT_FALSE(spinUntil([&] { return paintsIn(counter) > 0; }, 300));
+        }
         EXPECT_EQ(page.hero()->heartbeat()->values(), heartbeatValues(rig.monitor().points()));
     }
 }

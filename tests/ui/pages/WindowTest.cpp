@@ -113,7 +113,9 @@ TEST(ContentView, PaneHasRoundedLeadingCornersOnTheThemesBackground) {
         // Behind the pages: the page's own colour a little towards the text, as the
         // desktop's colour behind pages is to its window colour.
         const QColor under = themedUnderPageColor(c.theme, palette);
-        if (c.theme == AppTheme::system) EXPECT_EQ(under, Palette::underPageBackground(palette));
+        if (c.theme == AppTheme::system) {
+            EXPECT_EQ(under, Palette::underPageBackground(palette));
+        }
         const int x = view.detailPane()->x();
         EXPECT_EQ(x, SidebarRail::railWidth);
         EXPECT_TRUE(near(pixel(image, {x + 1.0, 1}), under)) << "top-leading corner is cut";
