@@ -1,6 +1,7 @@
 #include "platform/PosixToolLauncher.h"
 
 #include "model/UniqueFd.h"
+#include "platform/ChildReaper.h"
 #include "platform/SpawnSetup.h"
 
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace vellicor {
@@ -163,12 +163,8 @@ std::optional<ToolExit> PosixToolLauncher::runToExit(const std::string& path,
         // so that no zombie is left behind. An exited child is never signalled: its pid may
         // already belong to another process.
         terminate(pid, pidfd.get());
-        if (!waitForExit(pid, pidfd.get(), Clock::now() + std::chrono::milliseconds(250))) {
-            try {
-                std::thread([pid] { reap(pid, 0); }).detach();
-            } catch (...) {
-            }
-        }
+        if (!waitForExit(pid, pidfd.get(), Clock::now() + std::chrono::milliseconds(250)))
+            ChildReaper::forProcess().reap(pid);
     }
     return std::nullopt;
 }
