@@ -1,6 +1,7 @@
 #include "platform/AppleSMCTransport.h"
 
 #include "model/TextFields.h"
+#include "model/UniqueFd.h"
 #include "platform/FileSystem.h"
 
 #include <cerrno>
@@ -42,14 +43,13 @@ std::optional<std::uint32_t> AppleSMCTransport::keyCount() {
 }
 
 bool AppleSMCTransport::select(std::uint32_t index) {
-    int fd = ::open((folder_ / "key_at_index").c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return false;
+    const UniqueFd fd(::open((folder_ / "key_at_index").c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (!fd) return false;
     const std::string text = std::to_string(index);
     ssize_t n;
     do {
-        n = ::write(fd, text.data(), text.size());
+        n = ::write(fd.get(), text.data(), text.size());
     } while (n < 0 && errno == EINTR);
-    ::close(fd);
     return n == static_cast<ssize_t>(text.size());
 }
 

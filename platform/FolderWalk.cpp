@@ -1,9 +1,11 @@
 #include "platform/FolderWalk.h"
 
-#include <dirent.h>
+#include "platform/UniqueDir.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vellicor {
 
@@ -11,15 +13,12 @@ namespace {
 
 // Walks the open folder `fd` whose path is `path`; takes over the descriptor. The folders
 // above keep their listings open meanwhile, one descriptor per level.
-void walkOpen(int fd, std::string& path, int depth,
+void walkOpen(UniqueFd fd, std::string& path, int depth,
               const std::function<bool(const FolderEntry&)>& visit) {
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return;
-    }
+    const UniqueDir dir = UniqueDir::adopt(std::move(fd));
+    if (!dir) return;
     const size_t base = path.size();
-    while (dirent* e = ::readdir(dir)) {
+    while (dirent* e = ::readdir(dir.get())) {
         std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
         std::optional<bool> isDirectory;
@@ -34,7 +33,7 @@ void walkOpen(int fd, std::string& path, int depth,
         case DT_UNKNOWN: {
             // Some file systems do not say in the listing: ask for this entry alone.
             struct stat st {};
-            if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (::fstatat(dir.fd(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
                 isDirectory = S_ISDIR(st.st_mode);
                 isLink = S_ISLNK(st.st_mode);
             }
@@ -48,23 +47,22 @@ void walkOpen(int fd, std::string& path, int depth,
         path += name;
         const FolderEntry entry{name, path, depth, isDirectory, isLink};
         if (visit(entry) && isDirectory.value_or(false) && !isLink) {
-            int child =
-                ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child >= 0) walkOpen(child, path, depth + 1, visit);
+            UniqueFd child(
+                ::openat(dir.fd(), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (child) walkOpen(std::move(child), path, depth + 1, visit);
         }
         path.resize(base);
     }
-    ::closedir(dir);
 }
 
 } // namespace
 
 void walkFolder(const std::filesystem::path& root,
                 const std::function<bool(const FolderEntry&)>& visit) {
-    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
+    UniqueFd fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return;
     std::string path = root.string();
-    walkOpen(fd, path, 1, visit);
+    walkOpen(std::move(fd), path, 1, visit);
 }
 
 } // namespace vellicor

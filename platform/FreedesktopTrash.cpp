@@ -3,6 +3,7 @@
 #include "model/ReadFile.h"
 #include "platform/BlockStorage.h"
 #include "platform/FileSystem.h"
+#include "platform/UniqueDir.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -48,30 +49,6 @@ bool isOwnFolder(const fs::path& path) {
 }
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// An open descriptor, closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0) ::close(fd_);
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
 
 // Whether a file system is mounted at the entry `name` of the open folder (at the open folder
 // itself when `name` is empty). A folder of the same file system bound elsewhere has the
@@ -124,7 +101,7 @@ void removeEntry(int folder, const char* name, const std::string& path, dev_t de
         removal.failed(path, mounted);
         return;
     }
-    Descriptor child(::openat(folder, name, folderFlags));
+    UniqueFd child(::openat(folder, name, folderFlags));
     if (!child) {
         removal.failed(path, errno);
         return;
@@ -149,31 +126,25 @@ void removeEntry(int folder, const char* name, const std::string& path, dev_t de
 
 // Removes every entry of the open folder, which stays open and in place.
 void removeContents(int folder, const std::string& path, dev_t device, Removal& removal) {
-    int listing = ::dup(folder);
-    if (listing < 0) {
-        removal.failed(path, errno);
-        return;
-    }
-    DIR* dir = ::fdopendir(listing);
+    UniqueDir dir = UniqueDir::adopt(UniqueFd(::dup(folder)));
     if (!dir) {
         removal.failed(path, errno);
-        ::close(listing);
         return;
     }
     // Names first, so that no listing stays open while the tree below is removed.
     std::vector<std::string> names;
-    while (dirent* e = ::readdir(dir)) {
+    while (dirent* e = ::readdir(dir.get())) {
         std::string_view name = e->d_name;
         if (name != "." && name != "..") names.emplace_back(name);
     }
-    ::closedir(dir);
+    dir.reset();
     for (const auto& name : names)
         removeEntry(folder, name.c_str(), path + "/" + name, device, removal);
 }
 
 // Empties "files" and "info" of one trash folder and drops its size cache.
 void emptyTrashFolder(const fs::path& trash, Removal& removal) {
-    Descriptor top(::open(trash.c_str(), folderFlags));
+    UniqueFd top(::open(trash.c_str(), folderFlags));
     if (!top) {
         if (errno == ELOOP || errno == ENOTDIR)
             removal.failed(trash.string(), notOwnFolder);
@@ -188,7 +159,7 @@ void emptyTrashFolder(const fs::path& trash, Removal& removal) {
     }
     for (const char* part : {"files", "info"}) {
         const std::string path = (trash / part).string();
-        Descriptor folder(::openat(top.get(), part, folderFlags));
+        UniqueFd folder(::openat(top.get(), part, folderFlags));
         if (!folder) {
             if (errno == ELOOP || errno == ENOTDIR)
                 removal.failed(path, notOwnFolder);
@@ -213,26 +184,26 @@ void emptyTrashFolder(const fs::path& trash, Removal& removal) {
 
 // Opens the folder `name` in `parent`, made private to the user when missing: a real folder of
 // this user's own, never a link.
-Descriptor ownFolder(int parent, const char* name) {
+UniqueFd ownFolder(int parent, const char* name) {
     ::mkdirat(parent, name, 0700); // an existing one is left as it is
-    Descriptor folder(::openat(parent, name, folderFlags));
+    UniqueFd folder(::openat(parent, name, folderFlags));
     struct stat st {};
-    if (!folder || ::fstat(folder.get(), &st) != 0 || st.st_uid != ::getuid()) return Descriptor();
+    if (!folder || ::fstat(folder.get(), &st) != 0 || st.st_uid != ::getuid()) return UniqueFd();
     return folder;
 }
 
 // The two folders of a trash that a move writes into.
 struct OpenTrash {
-    Descriptor files;
-    Descriptor info;
+    UniqueFd files;
+    UniqueFd info;
     explicit operator bool() const { return files && info; }
 };
 
 OpenTrash noTrash() {
-    return {Descriptor(), Descriptor()};
+    return {UniqueFd(), UniqueFd()};
 }
 
-OpenTrash openTrash(Descriptor trash) {
+OpenTrash openTrash(UniqueFd trash) {
     if (!trash) return noTrash();
     struct stat st {};
     if (::fstat(trash.get(), &st) != 0 || st.st_uid != ::getuid()) return noTrash();
@@ -243,7 +214,7 @@ OpenTrash openTrash(Descriptor trash) {
 // is a real folder with the sticky bit, else $top/.Trash-$uid.
 OpenTrash openVolumeTrash(int top) {
     const std::string uid = std::to_string(::getuid());
-    Descriptor shared(::openat(top, ".Trash", folderFlags));
+    UniqueFd shared(::openat(top, ".Trash", folderFlags));
     struct stat st {};
     if (shared && ::fstat(shared.get(), &st) == 0 && (st.st_mode & S_ISVTX))
         if (auto trash = openTrash(ownFolder(shared.get(), uid.c_str()))) return trash;
@@ -302,14 +273,14 @@ int moveInto(const OpenTrash& trash, int parent, const std::string& name,
     for (int n = 1; n < 10000; ++n) {
         const std::string candidate = n == 1 ? stem : stem + "." + std::to_string(n);
         const std::string infoName = candidate + ".trashinfo";
-        const int fd = ::openat(trash.info.get(), infoName.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        UniqueFd fd(::openat(trash.info.get(), infoName.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd) {
             if (errno == EEXIST) continue;
             return errno;
         }
-        const bool written = writeAll(fd, record);
-        if (::close(fd) != 0 || !written) {
+        const bool written = writeAll(fd.get(), record);
+        if (fd.close() != 0 || !written) {
             ::unlinkat(trash.info.get(), infoName.c_str(), 0);
             return EIO;
         }
@@ -361,19 +332,19 @@ bool FreedesktopTrash::moveToTrash(const fs::path& root, const fs::path& path) {
     for (const auto& name : names)
         if (name == "." || name == "..") return false;
 
-    Descriptor folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder) return false;
     struct stat rootStat {};
     if (::fstat(folder.get(), &rootStat) != 0) return false;
     // The deepest folder on the way where a file system is mounted: the top of the volume the
     // entry lies on, when that is not the volume of the root.
-    Descriptor top;
+    UniqueFd top;
     dev_t device = rootStat.st_dev;
     for (std::size_t i = 0; i + 1 < names.size(); ++i) {
-        Descriptor next(::openat(folder.get(), names[i].c_str(), folderFlags));
+        UniqueFd next(::openat(folder.get(), names[i].c_str(), folderFlags));
         struct stat st {};
         if (!next || ::fstat(next.get(), &st) != 0) return false;
-        if (isMountRoot(next.get(), "", device)) top = Descriptor(::dup(next.get()));
+        if (isMountRoot(next.get(), "", device)) top = UniqueFd(::dup(next.get()));
         device = st.st_dev;
         folder = std::move(next);
     }
@@ -389,7 +360,7 @@ bool FreedesktopTrash::moveToTrash(const fs::path& root, const fs::path& path) {
     // a link or not the user's own is never written into.
     createFolders(homeTrash_.parent_path());
     ::mkdir(homeTrash_.c_str(), 0700);
-    const OpenTrash home = openTrash(Descriptor(::open(homeTrash_.c_str(), folderFlags)));
+    const OpenTrash home = openTrash(UniqueFd(::open(homeTrash_.c_str(), folderFlags)));
     if (!home) return false;
     const std::string original = (base / relative).lexically_normal().string();
     const int error = moveInto(home, folder.get(), name, original);
@@ -403,7 +374,7 @@ bool FreedesktopTrash::moveToTrash(const fs::path& root, const fs::path& path) {
         if (ec) return false;
         while (up != up.root_path() && !isMountPoint(up))
             up = up.parent_path();
-        top = Descriptor(::open(up.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        top = UniqueFd(::open(up.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!top) return false;
     }
     const OpenTrash volume = openVolumeTrash(top.get());

@@ -1,5 +1,6 @@
 #include "platform/LinuxBundleInstaller.h"
 
+#include "model/UniqueFd.h"
 #include "platform/BlockStorage.h"
 #include "platform/FileSystem.h"
 #include "platform/SpawnSetup.h"
@@ -14,6 +15,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -44,26 +46,23 @@ bool LinuxBundleInstaller::exists(const fs::path& path) {
 
 void LinuxBundleInstaller::quitProgramsIn(const fs::path& folder, std::chrono::milliseconds wait) {
     const pid_t self = ::getpid();
-    const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::vector<int> signalled;
-    for (std::int32_t pid : listProcessIDs(proc)) {
+    UniqueFd proc(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::vector<UniqueFd> signalled;
+    for (std::int32_t pid : listProcessIDs(proc.get())) {
         if (pid <= 0 || pid == self) continue;
         struct stat st {};
         const std::string base = "/proc/" + std::to_string(pid);
         if (::stat(base.c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
         // The descriptor holds on to this very process: should it end and its pid be reused
         // after the program was read, the signal fails instead of reaching the newcomer.
-        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-        if (pidfd < 0) continue;
+        UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+        if (!pidfd) continue;
         const auto program = readLink(base + "/exe");
         if (program && inside(*program, folder) &&
-            ::syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0) == 0) {
-            signalled.push_back(pidfd);
-        } else {
-            ::close(pidfd);
-        }
+            ::syscall(SYS_pidfd_send_signal, pidfd.get(), SIGTERM, nullptr, 0) == 0)
+            signalled.push_back(std::move(pidfd));
     }
-    if (proc >= 0) ::close(proc);
+    proc.reset();
 
     // A process descriptor becomes readable when its process ends.
     const auto end = std::chrono::steady_clock::now() + wait;
@@ -72,21 +71,17 @@ void LinuxBundleInstaller::quitProgramsIn(const fs::path& folder, std::chrono::m
             std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         std::vector<pollfd> fds;
-        for (int fd : signalled)
-            fds.push_back({fd, POLLIN, 0});
+        for (const auto& fd : signalled)
+            fds.push_back({fd.get(), POLLIN, 0});
         if (::poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0 && errno != EINTR)
             break;
-        std::vector<int> running;
-        for (const auto& p : fds) {
-            if (p.revents & (POLLIN | POLLHUP | POLLERR))
-                ::close(p.fd);
-            else
-                running.push_back(p.fd);
-        }
+        // Those that ended are closed as they leave the list.
+        std::vector<UniqueFd> running;
+        for (std::size_t i = 0; i < fds.size(); ++i)
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                running.push_back(std::move(signalled[i]));
         signalled = std::move(running);
     }
-    for (int fd : signalled)
-        ::close(fd);
 }
 
 std::optional<std::string> LinuxBundleInstaller::moveToTrash(const fs::path& path) {

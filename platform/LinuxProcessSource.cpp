@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vellicor {
 
@@ -58,7 +59,7 @@ LinuxProcessSource::LinuxProcessSource(const std::filesystem::path& procRoot,
                                        const std::filesystem::path& cgroupRoot,
                                        std::size_t keptDescriptors)
     : cgroupRoot_(cgroupRoot), budget_(keptDescriptors) {
-    procFd_ = ::open(procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    procFd_.reset(::open(procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (auto text = readFile(procRoot / "stat", 1024 * 1024)) bootTime_ = parseBootTime(*text);
     long tck = ::sysconf(_SC_CLK_TCK);
     if (tck > 0) ticksPerSecond_ = static_cast<std::uint64_t>(tck);
@@ -69,11 +70,10 @@ LinuxProcessSource::LinuxProcessSource(const std::filesystem::path& procRoot,
 LinuxProcessSource::~LinuxProcessSource() {
     for (auto& [pid, kept] : kept_)
         release(kept);
-    if (procFd_ >= 0) ::close(procFd_);
 }
 
 std::vector<std::int32_t> LinuxProcessSource::pids() {
-    std::vector<std::int32_t> pids = listProcessIDs(procFd_);
+    std::vector<std::int32_t> pids = listProcessIDs(procFd_.get());
 
     if (!kept_.empty()) {
         ++generation_;
@@ -92,33 +92,29 @@ std::vector<std::int32_t> LinuxProcessSource::pids() {
 }
 
 std::optional<std::string> LinuxProcessSource::readWhole(std::int32_t pid, const char* file) const {
-    if (procFd_ < 0) return std::nullopt;
+    if (!procFd_) return std::nullopt;
     char path[64];
     entryPath(path, sizeof path, pid, file);
-    int fd = ::openat(procFd_, path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const UniqueFd fd(::openat(procFd_.get(), path, O_RDONLY | O_CLOEXEC));
+    if (!fd) return std::nullopt;
     std::string out;
     char buf[8192];
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
+        if (n < 0) return std::nullopt;
         if (n == 0) break;
         out.append(buf, static_cast<size_t>(n));
     }
-    ::close(fd);
     return out;
 }
 
 std::optional<std::string> LinuxProcessSource::link(std::int32_t pid, const char* name) const {
-    if (procFd_ < 0) return std::nullopt;
+    if (!procFd_) return std::nullopt;
     char path[64];
     entryPath(path, sizeof path, pid, name);
     char buf[PATH_MAX + 1];
-    ssize_t n = ::readlinkat(procFd_, path, buf, PATH_MAX);
+    ssize_t n = ::readlinkat(procFd_.get(), path, buf, PATH_MAX);
     if (n <= 0) return std::nullopt;
     std::string target(buf, static_cast<size_t>(n));
     // The kernel marks a file that was removed or replaced after it was opened.
@@ -144,7 +140,7 @@ std::uint32_t LinuxProcessSource::ownerOf(std::int32_t pid) const {
     char path[32];
     std::snprintf(path, sizeof path, "%d", static_cast<int>(pid));
     struct stat st {};
-    if (procFd_ >= 0 && ::fstatat(procFd_, path, &st, 0) == 0) return st.st_uid;
+    if (procFd_ && ::fstatat(procFd_.get(), path, &st, 0) == 0) return st.st_uid;
     return 0;
 }
 
@@ -190,39 +186,37 @@ std::optional<ProcessCounters> LinuxProcessSource::counters(std::int32_t pid) {
     return c;
 }
 
-long LinuxProcessSource::readKept(std::int32_t pid, const char* file, int& fd, char* buf,
+long LinuxProcessSource::readKept(std::int32_t pid, const char* file, UniqueFd& fd, char* buf,
                                   std::size_t size) {
-    if (fd >= 0) {
-        ssize_t n = preadRetry(fd, buf, size);
+    if (fd) {
+        ssize_t n = preadRetry(fd.get(), buf, size);
         if (n >= 0) return n;
         int error = errno;
-        ::close(fd);
-        fd = -1;
+        fd.reset();
         --held_;
         errno = error;
         return -1;
     }
     char path[64];
     entryPath(path, sizeof path, pid, file);
-    int opened = ::openat(procFd_, path, O_RDONLY | O_CLOEXEC);
-    if (opened < 0) return -1;
-    ssize_t n = preadRetry(opened, buf, size);
+    UniqueFd opened(::openat(procFd_.get(), path, O_RDONLY | O_CLOEXEC));
+    if (!opened) return -1;
+    ssize_t n = preadRetry(opened.get(), buf, size);
     int error = errno;
     if (n >= 0 && held_ < budget_) {
-        fd = opened;
+        fd = std::move(opened);
         ++held_;
     } else {
-        ::close(opened);
+        opened.reset();
     }
     errno = error;
     return n;
 }
 
 void LinuxProcessSource::release(Kept& kept) {
-    for (int* fd : {&kept.stat, &kept.statm, &kept.io, &kept.schedstat}) {
-        if (*fd >= 0) {
-            ::close(*fd);
-            *fd = -1;
+    for (UniqueFd* fd : {&kept.stat, &kept.statm, &kept.io, &kept.schedstat}) {
+        if (*fd) {
+            fd->reset();
             --held_;
         }
     }
@@ -239,10 +233,9 @@ std::optional<ProcessReading> LinuxProcessSource::readWith(std::int32_t pid, Kep
     if (!kept.known || kept.startTicks != st->startTicks) {
         // First sight of this process. Descriptors of an earlier process under the same pid
         // cannot be left, but drop any all the same: they would read the wrong process.
-        for (int* fd : {&kept.statm, &kept.io, &kept.schedstat}) {
-            if (*fd >= 0) {
-                ::close(*fd);
-                *fd = -1;
+        for (UniqueFd* fd : {&kept.statm, &kept.io, &kept.schedstat}) {
+            if (*fd) {
+                fd->reset();
                 --held_;
             }
         }
@@ -269,14 +262,14 @@ std::optional<ProcessReading> LinuxProcessSource::readWith(std::int32_t pid, Kep
 }
 
 std::optional<ProcessReading> LinuxProcessSource::read(std::int32_t pid) {
-    if (procFd_ < 0) return std::nullopt;
+    if (!procFd_) return std::nullopt;
     auto [it, added] = kept_.try_emplace(pid);
     it->second.listed = generation_;
     if (auto reading = readWith(pid, it->second)) return reading;
     // A kept descriptor answers an error once its process is gone; the pid may already name
     // a new process, so look once more through fresh descriptors.
-    bool hadKept = it->second.stat >= 0 || it->second.statm >= 0 || it->second.io >= 0 ||
-                   it->second.schedstat >= 0 || !added;
+    bool hadKept =
+        it->second.stat || it->second.statm || it->second.io || it->second.schedstat || !added;
     release(it->second);
     it->second = Kept{};
     it->second.listed = generation_;
@@ -289,7 +282,7 @@ std::optional<ProcessReading> LinuxProcessSource::read(std::int32_t pid) {
 
 bool LinuxProcessSource::readMemoryAndDisk(std::int32_t pid, ProcessCounters& c) {
     auto it = kept_.find(pid);
-    if (procFd_ < 0 || it == kept_.end() || !it->second.known) return false;
+    if (!procFd_ || it == kept_.end() || !it->second.known) return false;
     Kept& kept = it->second;
     char buf[512]; // statm is one short line, io seven
     long n = readKept(pid, "statm", kept.statm, buf, sizeof buf);
@@ -317,7 +310,7 @@ bool LinuxProcessSource::readMemoryAndDisk(std::int32_t pid, ProcessCounters& c)
 
 std::optional<ProcessRunTime> LinuxProcessSource::readRunTime(std::int32_t pid) {
     auto it = kept_.find(pid);
-    if (procFd_ < 0 || it == kept_.end() || !it->second.known) return std::nullopt;
+    if (!procFd_ || it == kept_.end() || !it->second.known) return std::nullopt;
     Kept& kept = it->second;
     kept.listed = generation_;
     if (kept.runTimeRefused) return std::nullopt;

@@ -18,6 +18,7 @@
 // readMemoryAndDisk(), readRunTime() and pids() of an instance that keeps descriptors, which
 // belong to the one thread that samples.
 
+#include "model/UniqueFd.h"
 #include "platform/ProcessSource.h"
 
 #include <cstddef>
@@ -52,12 +53,13 @@ public:
     std::size_t keptDescriptorCount() const { return held_; }
 
 private:
-    // What read() keeps of one process: its descriptors (-1 when not kept) and its owner.
+    // What read() keeps of one process: its descriptors (none when not kept) and its owner.
+    // Each descriptor kept counts in held_, so they are given up through release() alone.
     struct Kept {
-        int stat = -1;
-        int statm = -1;
-        int io = -1;
-        int schedstat = -1;
+        UniqueFd stat;
+        UniqueFd statm;
+        UniqueFd io;
+        UniqueFd schedstat;
         bool known = false;          // uid and startTicks are set
         bool ioRefused = false;      // "io" is not readable for this process
         bool runTimeRefused = false; // nor "schedstat"
@@ -75,11 +77,11 @@ private:
     std::optional<std::uint64_t> startTicksOf(std::int32_t pid) const;
     std::uint32_t ownerOf(std::int32_t pid) const;
     std::optional<Time> startTime(std::uint64_t startTicks) const;
-    long readKept(std::int32_t pid, const char* file, int& fd, char* buf, std::size_t size);
+    long readKept(std::int32_t pid, const char* file, UniqueFd& fd, char* buf, std::size_t size);
     std::optional<ProcessReading> readWith(std::int32_t pid, Kept& kept);
     void release(Kept& kept);
 
-    int procFd_ = -1;
+    UniqueFd procFd_;
     std::filesystem::path cgroupRoot_;
     std::optional<std::int64_t> bootTime_;
     std::uint64_t ticksPerSecond_ = 100;

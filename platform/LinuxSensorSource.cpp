@@ -29,25 +29,21 @@ std::optional<std::int64_t> number(const fs::path& file) {
     return line ? parseSigned(trim(*line)) : std::nullopt;
 }
 
-int openValue(const fs::path& file) {
-    return ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+UniqueFd openValue(const fs::path& file) {
+    return UniqueFd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
 // The number a value file holds now; absent when it cannot be read (a driver answers an error
 // while a sensor has no value).
-std::optional<std::int64_t> valueOf(int fd) {
-    if (fd < 0) return std::nullopt;
+std::optional<std::int64_t> valueOf(const UniqueFd& file) {
+    if (!file) return std::nullopt;
     char buf[32];
     ssize_t n;
     do {
-        n = ::pread(fd, buf, sizeof buf, 0);
+        n = ::pread(file.get(), buf, sizeof buf, 0);
     } while (n < 0 && errno == EINTR);
     if (n <= 0) return std::nullopt;
     return parseSigned(trim(std::string_view(buf, static_cast<std::size_t>(n))));
-}
-
-void closeValue(int fd) {
-    if (fd >= 0) ::close(fd);
 }
 
 // The numbers N of "<prefix>N<suffix>" files in a folder, ascending.
@@ -79,15 +75,7 @@ std::optional<unsigned> numberAfter(std::string_view label, std::string_view pre
 
 LinuxSensorSource::LinuxSensorSource(fs::path root) : root_(std::move(root)) {}
 
-LinuxSensorSource::~LinuxSensorSource() {
-    for (const auto& t : temperatures_)
-        closeValue(t.fd);
-    for (const auto& f : fans_) {
-        closeValue(f.input);
-        closeValue(f.min);
-        closeValue(f.max);
-    }
-}
+LinuxSensorSource::~LinuxSensorSource() = default;
 
 void LinuxSensorSource::findSensors() {
     found_ = true;
@@ -202,8 +190,8 @@ SensorReadings LinuxSensorSource::read() {
         out.temperatures.back().celsius = double(*millidegrees) / 1000.0;
     }
     out.fans.reserve(fans_.size());
-    auto rpm = [](int fd) -> std::optional<double> {
-        auto value = valueOf(fd);
+    auto rpm = [](const UniqueFd& file) -> std::optional<double> {
+        auto value = valueOf(file);
         return value ? std::optional(double(*value)) : std::nullopt;
     };
     for (const auto& f : fans_) {

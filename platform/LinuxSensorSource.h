@@ -7,6 +7,7 @@
 // sensors of an Intel Mac's controller (applesmc, labelled by their keys). Fans of every chip.
 // Values are millidegrees and revolutions per minute in the files.
 
+#include "model/UniqueFd.h"
 #include "platform/SensorSource.h"
 
 #include <filesystem>
@@ -27,11 +28,11 @@ private:
     // Each value file stays open once found: reading it again from offset 0 makes sysfs print
     // the value afresh, at a fraction of the cost of opening it anew on every sample.
     struct TemperatureInput {
-        int fd = -1;
+        UniqueFd fd;
         TemperatureReading reading;
     };
     struct FanInput {
-        int input = -1, min = -1, max = -1; // -1: the driver has no such file
+        UniqueFd input, min, max; // none: the driver has no such file
         FanReading reading;
     };
     void findSensors();

@@ -2,6 +2,7 @@
 
 #include "model/TextFields.h"
 #include "platform/FileSystem.h"
+#include "platform/UniqueDir.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -153,8 +154,9 @@ SockDiagStatus parseSockDiagReplies(std::string_view bytes, std::vector<TcpSocke
 }
 
 std::optional<std::vector<TcpSocket>> dumpTcpSockets(SocketKind kind) {
-    int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-    if (fd < 0) return std::nullopt;
+    const UniqueFd netlink(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (!netlink) return std::nullopt;
+    const int fd = netlink.get();
     // The kernel answers at once; the limit only guards against a dump that never ends.
     timeval limit{2, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -185,7 +187,6 @@ std::optional<std::vector<TcpSocket>> dumpTcpSockets(SocketKind kind) {
             read = dump(fd, SOCK_DIAG_BY_FAMILY, one, sockets) || read;
         }
     }
-    ::close(fd);
     if (!read) return std::nullopt;
     return sockets;
 }
@@ -202,13 +203,12 @@ namespace {
 // Reads a small file of /proc whole into `buffer`; absent when it cannot be read.
 template <size_t Size>
 std::optional<std::string_view> readSmall(int folder, const char* path, char (&buffer)[Size]) {
-    int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const UniqueFd fd(::openat(folder, path, O_RDONLY | O_CLOEXEC));
+    if (!fd) return std::nullopt;
     ssize_t n;
     do {
-        n = ::read(fd, buffer, Size);
+        n = ::read(fd.get(), buffer, Size);
     } while (n < 0 && errno == EINTR);
-    ::close(fd);
     if (n <= 0) return std::nullopt;
     return std::string_view(buffer, static_cast<size_t>(n));
 }
@@ -217,26 +217,23 @@ std::optional<std::string_view> readSmall(int folder, const char* path, char (&b
 
 LinuxSocketTable::LinuxSocketTable(const std::filesystem::path& procRoot, SocketDump dump)
     : dump_(std::move(dump)) {
-    procFd_ = ::open(procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (procFd_ < 0) return;
-    lastIDFd_ = ::openat(procFd_, "sys/kernel/ns_last_pid", O_RDONLY | O_CLOEXEC);
+    procFd_.reset(::open(procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!procFd_) return;
+    lastIDFd_.reset(::openat(procFd_.get(), "sys/kernel/ns_last_pid", O_RDONLY | O_CLOEXEC));
     char text[32];
-    auto limit = readSmall(procFd_, "sys/kernel/pid_max", text);
+    auto limit = readSmall(procFd_.get(), "sys/kernel/pid_max", text);
     auto value = limit ? parseProcessID(trim(*limit)) : std::nullopt;
     idLimit_ = value ? *value : largestIDLimit;
 }
 
-LinuxSocketTable::~LinuxSocketTable() {
-    if (lastIDFd_ >= 0) ::close(lastIDFd_);
-    if (procFd_ >= 0) ::close(procFd_);
-}
+LinuxSocketTable::~LinuxSocketTable() = default;
 
 std::optional<ProcStat> LinuxSocketTable::readStat(std::int32_t pid) const {
     char path[32];
     std::snprintf(path, sizeof path, "%d/stat", static_cast<int>(pid));
     // The whole record fits: the name is at most 64 bytes, the numbers about 300.
     char buffer[4096];
-    auto text = readSmall(procFd_, path, buffer);
+    auto text = readSmall(procFd_.get(), path, buffer);
     if (!text) return std::nullopt;
     return parseProcStat(*text);
 }
@@ -247,16 +244,16 @@ bool LinuxSocketTable::isProcess(std::int32_t pid) const {
     char path[32];
     std::snprintf(path, sizeof path, "%d/status", static_cast<int>(pid));
     char buffer[4096];
-    auto text = readSmall(procFd_, path, buffer);
+    auto text = readSmall(procFd_.get(), path, buffer);
     auto group = text ? keyedValue(*text, "Tgid") : std::nullopt;
     return group && parseProcessID(*group) == pid;
 }
 
 void LinuxSocketTable::startRead() {
     lastID_.reset();
-    if (lastIDFd_ < 0) return;
+    if (!lastIDFd_) return;
     char buffer[32];
-    ssize_t n = ::pread(lastIDFd_, buffer, sizeof buffer, 0);
+    ssize_t n = ::pread(lastIDFd_.get(), buffer, sizeof buffer, 0);
     if (n <= 0) return;
     auto id = parseUnsigned(trim(std::string_view(buffer, static_cast<size_t>(n))));
     if (id && *id < static_cast<std::uint64_t>(idLimit_)) lastID_ = static_cast<std::int32_t>(*id);
@@ -281,18 +278,14 @@ void LinuxSocketTable::scanDescriptors(std::int32_t pid,
     char path[32];
     std::snprintf(path, sizeof path, "%d/fd", static_cast<int>(pid));
     // Other users' descriptors are closed to this user: opening the folder fails.
-    int fd = ::openat(procFd_, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return;
-    }
+    const UniqueDir dir = UniqueDir::adopt(
+        UniqueFd(::openat(procFd_.get(), path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    if (!dir) return;
     std::optional<std::uint64_t> startTicks;
-    while (dirent* e = ::readdir(dir)) {
+    while (dirent* e = ::readdir(dir.get())) {
         if (e->d_name[0] == '.') continue;
         char target[64];
-        ssize_t n = ::readlinkat(::dirfd(dir), e->d_name, target, sizeof target);
+        ssize_t n = ::readlinkat(dir.fd(), e->d_name, target, sizeof target);
         ++linksRead_;
         if (n <= 0) continue;
         auto inode = socketInode(std::string_view(target, static_cast<size_t>(n)));
@@ -309,7 +302,6 @@ void LinuxSocketTable::scanDescriptors(std::int32_t pid,
             found[*inode].push_back(Holder{pid, static_cast<int>(descriptor), *startTicks});
         }
     }
-    ::closedir(dir);
 }
 
 void LinuxSocketTable::search(std::unordered_set<std::uint64_t>& connections,
@@ -348,7 +340,7 @@ void LinuxSocketTable::search(std::unordered_set<std::uint64_t>& connections,
             if (!tried.count(pid) && tryProcess(pid)) return;
     }
 
-    std::vector<std::int32_t> listing = listProcessIDs(procFd_);
+    std::vector<std::int32_t> listing = listProcessIDs(procFd_.get());
     std::sort(listing.begin(), listing.end(), newestFirst);
     std::vector<std::int32_t> fresh, known, others;
     for (std::int32_t pid : listing) {
@@ -377,7 +369,7 @@ void LinuxSocketTable::search(std::unordered_set<std::uint64_t>& connections,
 }
 
 std::optional<TrafficByProcess> LinuxSocketTable::counters() {
-    if (procFd_ < 0) return std::nullopt;
+    if (!procFd_) return std::nullopt;
     startRead();
     auto dumped = dump_(SocketKind::Connected);
     if (!dumped) return std::nullopt;
@@ -448,7 +440,7 @@ std::optional<TrafficByProcess> LinuxSocketTable::counters() {
 }
 
 std::vector<ListeningSocket> LinuxSocketTable::listening() {
-    if (procFd_ < 0) return {};
+    if (!procFd_) return {};
     startRead();
     auto dumped = dump_(SocketKind::Listening);
     if (!dumped) return {};

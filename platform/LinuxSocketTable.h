@@ -24,6 +24,7 @@
 // connections it has closed since it was first seen, so they only grow while the process lives.
 // Traffic of a connection opened and closed between two reads is not seen.
 
+#include "model/UniqueFd.h"
 #include "platform/ListeningSockets.h"
 #include "platform/ProcFiles.h"
 #include "platform/ProcessTraffic.h"
@@ -119,8 +120,8 @@ private:
     bool isProcess(std::int32_t pid) const;
     std::optional<ProcStat> readStat(std::int32_t pid) const;
 
-    int procFd_ = -1;
-    int lastIDFd_ = -1; // the kernel's last handed-out id
+    UniqueFd procFd_;
+    UniqueFd lastIDFd_; // the kernel's last handed-out id
     std::int32_t idLimit_ = 0;
     std::optional<std::int32_t> lastID_;
     std::optional<std::int32_t> previousLastID_;

@@ -1,5 +1,6 @@
 #include "platform/PkexecAdministrator.h"
 
+#include "model/UniqueFd.h"
 #include "platform/SpawnSetup.h"
 
 #include <cerrno>
@@ -28,13 +29,15 @@ PkexecAdministrator::PkexecAdministrator(std::string pkexec) : pkexec_(std::move
 
 AdministratorResult PkexecAdministrator::run(const std::string& program,
                                              const std::vector<std::string>& arguments) {
-    int err[2];
-    if (::pipe2(err, O_CLOEXEC) != 0) return {};
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return {};
+    UniqueFd readEnd(ends[0]);
+    UniqueFd writeEnd(ends[1]); // the child's standard error
 
     SpawnSetup setup;
     posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, err[1], 2);
+    posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.get(), 2);
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
 
     std::vector<char*> argv{const_cast<char*>(pkexec_.c_str()), const_cast<char*>(program.c_str())};
@@ -47,17 +50,14 @@ AdministratorResult PkexecAdministrator::run(const std::string& program,
     // environment itself (it clears the rest for the command).
     const int rc = ::posix_spawn(&pid, pkexec_.c_str(), &setup.actions, &setup.attributes,
                                  argv.data(), environ);
-    ::close(err[1]);
-    if (rc != 0) {
-        ::close(err[0]);
-        return {};
-    }
+    writeEnd.reset();
+    if (rc != 0) return {};
 
     // Blocking is the point: the caller waits for the user's answer.
     std::string message;
     char buf[4096];
     for (;;) {
-        ssize_t got = ::read(err[0], buf, sizeof buf);
+        ssize_t got = ::read(readEnd.get(), buf, sizeof buf);
         if (got > 0) {
             message.append(buf, std::min(static_cast<std::size_t>(got),
                                          maxMessage - std::min(maxMessage, message.size())));
@@ -66,7 +66,7 @@ AdministratorResult PkexecAdministrator::run(const std::string& program,
         if (got < 0 && errno == EINTR) continue;
         break;
     }
-    ::close(err[0]);
+    readEnd.reset();
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

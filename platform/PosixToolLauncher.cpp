@@ -1,5 +1,7 @@
 #include "platform/PosixToolLauncher.h"
 
+#include "model/UniqueFd.h"
+#include "platform/ChildReaper.h"
 #include "platform/SpawnSetup.h"
 
 #include <cerrno>
@@ -10,7 +12,6 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace vellicor {
@@ -20,8 +21,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Called directly: the C library's declarations of these lack C linkage in some versions.
-int openPidfd(pid_t pid) {
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+UniqueFd openPidfd(pid_t pid) {
+    return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 }
 
 void terminate(pid_t pid, int pidfd) {
@@ -84,12 +85,14 @@ std::optional<ToolExit> PosixToolLauncher::runToExit(const std::string& path,
                                                      const std::vector<std::string>& arguments,
                                                      const std::vector<std::string>& environment,
                                                      std::chrono::nanoseconds timeout) const {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
+    UniqueFd readEnd(ends[0]);
+    UniqueFd writeEnd(ends[1]); // the child's standard output
 
     SpawnSetup setup;
     posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.get(), 1);
     posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
     // Descriptors are opened close-on-exec throughout the app, but a library may not be so
     // careful, and the sampler keeps thousands open: close everything else in the child.
@@ -108,14 +111,11 @@ std::optional<ToolExit> PosixToolLauncher::runToExit(const std::string& path,
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv.data(),
                            envp.data());
-    ::close(out[1]);
-    if (rc != 0) {
-        ::close(out[0]);
-        return std::nullopt;
-    }
+    writeEnd.reset();
+    if (rc != 0) return std::nullopt;
     const Clock::time_point deadline = Clock::now() + timeout;
-    int pidfd = openPidfd(pid); // -1 on kernels without it: then waitpid is polled
-    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    const UniqueFd pidfd = openPidfd(pid); // none on kernels without it: then waitpid is polled
+    ::fcntl(readEnd.get(), F_SETFL, O_NONBLOCK);
 
     // Drain the pipe while waiting, so a child with much output never blocks on writing.
     std::string output;
@@ -128,13 +128,13 @@ std::optional<ToolExit> PosixToolLauncher::runToExit(const std::string& path,
         if (ms == 0) break;
         pollfd fds[2];
         nfds_t n = 0;
-        if (!ended) fds[n++] = {out[0], POLLIN, 0};
-        if (!exited && pidfd >= 0) fds[n++] = {pidfd, POLLIN, 0};
-        if (!exited && pidfd < 0) ms = std::min(ms, 5);
+        if (!ended) fds[n++] = {readEnd.get(), POLLIN, 0};
+        if (!exited && pidfd) fds[n++] = {pidfd.get(), POLLIN, 0};
+        if (!exited && !pidfd) ms = std::min(ms, 5);
         if (::poll(fds, n, ms) < 0 && errno != EINTR) break;
         if (!ended) {
             for (;;) {
-                ssize_t got = ::read(out[0], buf, sizeof buf);
+                ssize_t got = ::read(readEnd.get(), buf, sizeof buf);
                 if (got > 0) {
                     output.append(buf, static_cast<size_t>(got));
                     continue;
@@ -150,10 +150,9 @@ std::optional<ToolExit> PosixToolLauncher::runToExit(const std::string& path,
         }
         if (!exited) exited = reap(pid, WNOHANG, &status);
     }
-    ::close(out[0]);
+    readEnd.reset();
 
     if (ended && exited) {
-        if (pidfd >= 0) ::close(pidfd);
         int code = WIFEXITED(status)     ? WEXITSTATUS(status)
                    : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
                                          : 0;
@@ -163,15 +162,10 @@ std::optional<ToolExit> PosixToolLauncher::runToExit(const std::string& path,
         // Timed out: ask it to end, give it a moment, and make sure it is reaped either way
         // so that no zombie is left behind. An exited child is never signalled: its pid may
         // already belong to another process.
-        terminate(pid, pidfd);
-        if (!waitForExit(pid, pidfd, Clock::now() + std::chrono::milliseconds(250))) {
-            try {
-                std::thread([pid] { reap(pid, 0); }).detach();
-            } catch (...) {
-            }
-        }
+        terminate(pid, pidfd.get());
+        if (!waitForExit(pid, pidfd.get(), Clock::now() + std::chrono::milliseconds(250)))
+            ChildReaper::forProcess().reap(pid);
     }
-    if (pidfd >= 0) ::close(pidfd);
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ProcessSignals.h"
 
+#include "model/UniqueFd.h"
+
 #include <cerrno>
 #include <csignal>
 #include <sys/syscall.h>
@@ -11,17 +13,16 @@ bool signalProcess(std::int32_t pid, Time started, int signal, ProcessSource& so
     if (pid <= 0 || pid == ::getpid()) return false;
     // The descriptor holds on to the process that has the id now; if it ends and the id is
     // taken again after this point, the start time read below is the newcomer's and differs.
-    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (fd < 0 && errno != ENOSYS) return false;
+    const UniqueFd fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (!fd && errno != ENOSYS) return false;
     bool sent = false;
     auto basics = source.basics(pid);
     if (basics && basics->started && *basics->started == started) {
-        if (fd >= 0)
-            sent = ::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, 0) == 0;
+        if (fd)
+            sent = ::syscall(SYS_pidfd_send_signal, fd.get(), signal, nullptr, 0) == 0;
         else // a kernel without process descriptors: the check above is as close as it gets
             sent = ::kill(pid, signal) == 0;
     }
-    if (fd >= 0) ::close(fd);
     return sent;
 }
 

@@ -28,9 +28,12 @@ QuitSignals::QuitSignals(std::function<void()> onQuit, QObject* parent)
     : QObject(parent), onQuit_(std::move(onQuit)) {
     // Non-blocking both ways: a full pipe drops a byte rather than stopping a thread in the
     // handler, and one read empties it.
-    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    signalPipe = pipe_[1];
-    notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    readEnd_.reset(ends[0]);
+    writeEnd_.reset(ends[1]);
+    signalPipe = writeEnd_.get();
+    notifier_ = new QSocketNotifier(readEnd_.get(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &QuitSignals::readSignals);
 
     struct sigaction action {};
@@ -47,15 +50,13 @@ QuitSignals::~QuitSignals() {
     for (int number : quitSignals)
         std::signal(number, SIG_DFL);
     signalPipe = -1;
-    delete notifier_; // before its descriptor closes
-    for (int fd : pipe_)
-        if (fd >= 0) ::close(fd);
+    delete notifier_; // before its descriptor closes, with the members after this
 }
 
 void QuitSignals::readSignals() {
     char bytes[16];
     bool received = false;
-    while (::read(pipe_[0], bytes, sizeof bytes) > 0)
+    while (::read(readEnd_.get(), bytes, sizeof bytes) > 0)
         received = true;
     if (received && onQuit_) onQuit_();
 }

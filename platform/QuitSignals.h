@@ -9,6 +9,8 @@
 // Each signal is caught once: a second SIGTERM or SIGINT ends the program at once, as before,
 // should an orderly quit hang. One instance at a time.
 
+#include "model/UniqueFd.h"
+
 #include <QObject>
 #include <functional>
 
@@ -29,7 +31,8 @@ private:
     void readSignals();
 
     std::function<void()> onQuit_;
-    int pipe_[2] = {-1, -1};
+    UniqueFd readEnd_;
+    UniqueFd writeEnd_; // the handler writes to it
     QSocketNotifier* notifier_ = nullptr;
 };
 

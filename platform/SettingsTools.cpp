@@ -1,17 +1,15 @@
 #include "platform/SettingsTools.h"
 
+#include "platform/ChildReaper.h"
 #include "platform/SpawnSetup.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -68,7 +66,7 @@ bool isExecutableFile(const std::filesystem::path& path) {
 }
 
 // Starts `argv` (argv[0] an absolute path) in a session of its own, with the app's
-// environment, nothing of the app's open files, and the signals at their defaults. A thread
+// environment, nothing of the app's open files, and the signals at their defaults. The reaper
 // waits for it, so that it leaves no zombie when it exits.
 bool spawnDetached(const std::vector<std::string>& command) {
     SpawnSetup setup(/*newSession=*/true);
@@ -84,15 +82,7 @@ bool spawnDetached(const std::vector<std::string>& command) {
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
     if (rc != 0) return false;
-    try {
-        std::thread([pid] {
-            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (...) {
-        // Without a thread the tool still runs; it stays a zombie once it exits, until the
-        // app ends.
-    }
+    ChildReaper::forProcess().reap(pid);
     return true;
 }
 

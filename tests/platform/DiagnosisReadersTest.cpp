@@ -28,10 +28,11 @@ struct TempFolder {
     ~TempFolder() { fs::remove_all(path); }
 };
 
-// An executable script in `folder` that writes its arguments, one a line, to `out`.
+// An executable script in `folder` that writes its arguments, one a line, and then its process
+// id to `out`.
 void writeTool(const fs::path& folder, const std::string& name, const fs::path& out) {
     const fs::path tool = folder / name;
-    std::ofstream(tool) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" << out.string()
+    std::ofstream(tool) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" $$ > '" << out.string()
                         << ".tmp' && mv '" << out.string() << ".tmp' '" << out.string() << "'\n";
     ::chmod(tool.c_str(), 0755);
 }
@@ -102,11 +103,18 @@ TEST(SettingsTools, StartsTheFirstInstalledToolAndNothingWithoutOne) {
     for (int i = 0; i < 500 && !fs::exists(written); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(written);
-    std::string self, argument;
+    std::string self, argument, pid;
     std::getline(in, self);
     std::getline(in, argument);
+    std::getline(in, pid);
     EXPECT_EQ(self, (bin.path / "kcmshell5").string());
     EXPECT_EQ(argument, "powerdevilprofilesconfig");
+    // Once it ends it is reaped: not even a zombie is left.
+    ASSERT_FALSE(pid.empty());
+    const fs::path process = "/proc/" + pid;
+    for (int i = 0; i < 500 && fs::exists(process); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(fs::exists(process));
 
     EXPECT_TRUE(tools.commandFor(SettingsPane::storage).empty());
     EXPECT_FALSE(tools.open(SettingsPane::storage));
