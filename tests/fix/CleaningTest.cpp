@@ -135,11 +135,10 @@ TEST(CleanTrash, AProjectSwappedForALinkDuringTheCleanNeverBringsAFolderFromOuts
     });
     FreedesktopTrash trash(home.home() / ".local/share/Trash", "/dev/null");
     FakeToolLauncher tools;
-    int moved = 0, fromOutside = 0;
+    int fromOutside = 0;
     for (int trial = 0; trial < 300; ++trial) {
-        auto outcome = CleanupScanner::performClean(
-            {trashItem("p", {(projects / "p/node_modules").string()})}, home.home(), tools, trash);
-        if (outcome.done.contains("p")) ++moved;
+        CleanupScanner::performClean({trashItem("p", {(projects / "p/node_modules").string()})},
+                                     home.home(), tools, trash);
         if (!fs::exists(home.outside() / "p/node_modules")) {
             ++fromOutside;
             fs::create_directories(home.outside() / "p/node_modules");
@@ -156,7 +155,17 @@ TEST(CleanTrash, AProjectSwappedForALinkDuringTheCleanNeverBringsAFolderFromOuts
     stop = true;
     swapper.join();
     EXPECT_EQ(fromOutside, 0);
-    EXPECT_GT(moved, 0) << "the real project was never there to move";
+    // Once the swapping stops with the real project in place, its build folder moves: the
+    // check refuses the link, not every folder.
+    if (fs::is_symlink(projects / "p"))
+        ::renameat2(AT_FDCWD, (projects / "p").c_str(), AT_FDCWD, (projects / "swap").c_str(),
+                    RENAME_EXCHANGE);
+    fs::create_directories(projects / "p/node_modules");
+    const auto outcome = CleanupScanner::performClean(
+        {trashItem("p", {(projects / "p/node_modules").string()})}, home.home(), tools, trash);
+    EXPECT_TRUE(outcome.done.contains("p"));
+    EXPECT_FALSE(fs::exists(projects / "p/node_modules"));
+    EXPECT_TRUE(fs::exists(home.outside() / "p/node_modules"));
 }
 
 TEST(CleanTrash, ABuildFolderNamedWithBytesThatAreNotUtf8IsTheOneThatMoves) {
