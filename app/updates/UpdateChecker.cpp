@@ -284,6 +284,7 @@ UpdateChecker::Prompts UpdateChecker::alerts() {
             scroller->setPlainText(shown);
             scroller->setReadOnly(true);
             scroller->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             scroller->setFixedSize(420, 240);
             if (QLayoutItem* old = alert.layout()->replaceWidget(informative, scroller)) delete old;
             informative->hide();
