@@ -234,9 +234,11 @@ void LocalInstanceChannel::accept() {
                 // hung up on, so it neither wakes the loop again at once nor stays queued.
                 ::close(spareFd_);
                 const int refused = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+                const int refusal = errno;
                 if (refused >= 0) ::close(refused);
                 spareFd_ = openSpare();
                 if (refused >= 0) continue;
+                if (refusal == EAGAIN || refusal == EWOULDBLOCK) return; // none waits any more
             }
             // Anything else (no memory, not even the spare descriptor): the line stays up
             // and tries again shortly.

@@ -1,6 +1,7 @@
 #include "platform/LocalInstanceChannel.h"
 
 #include "platform/FileSystem.h"
+#include "support/ChildGroups.h"
 #include "support/SpinUntil.h"
 
 #include <QCoreApplication>
@@ -90,12 +91,15 @@ bool hungUp(int fd) {
 pid_t startChild(const std::function<int()>& child) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::setpgid(0, 0);
         rlimit limit{};
         ::getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4096);
         ::setrlimit(RLIMIT_NOFILE, &limit);
         ::_exit(child());
     }
+    ::setpgid(pid, pid); // as the child does, whichever runs first
+    test::ChildGroups::track(pid);
     return pid;
 }
 
@@ -341,10 +345,10 @@ TEST_F(Channel, AFloodOfIdleConnectionsWithFewDescriptorsLeftLeavesTheLineUp) {
     const bool heard = spinUntil([&] { return !received.messages.empty(); },
                                  static_cast<int>(4 * LocalInstanceChannel::idleLimit.count()));
     ::setrlimit(RLIMIT_NOFILE, &saved);
-    ::kill(sender, SIGKILL);
-    ::waitpid(sender, nullptr, 0);
+    test::ChildGroups::end(sender);
     ::close(hold[1]);
     ::waitpid(flooder, nullptr, 0);
+    test::ChildGroups::end(flooder);
     ::close(ready[0]);
 
     EXPECT_TRUE(flooded);
