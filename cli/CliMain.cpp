@@ -21,6 +21,10 @@ namespace vellicor {
 namespace {
 
 constexpr const char* kNotRunning = "Vellicor isn't running yet. Open Vellicor, then try again.";
+// A file there that does not decode was written by a running app (or damaged since): saying
+// the app is not running would send the user looking in the wrong place.
+constexpr const char* kUnreadable =
+    "Vellicor's snapshot file could not be read. Try again in a few seconds.";
 
 void writeOut(std::FILE* stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -67,7 +71,9 @@ int cliMain(const std::vector<std::string>& args) {
     const auto file = sharedFolderURL() / "snapshot.json";
     auto shared = loadSharedSnapshot(file);
     if (!shared) {
-        writeOut(stderr, std::string(kNotRunning) + "\n");
+        struct stat st {};
+        const bool there = ::lstat(file.c_str(), &st) == 0;
+        writeOut(stderr, std::string(there ? kUnreadable : kNotRunning) + "\n");
         return 1;
     }
     if (auto note = stalenessWarning(shared->snapshot.date, now()); !note.empty()) {

@@ -108,14 +108,29 @@ Json McpServer::answer(const Json& request, const std::string& method, const Jso
 }
 
 void McpServer::serve(std::FILE* input, int outputFd) {
-    char* buffer = nullptr;
-    size_t capacity = 0;
-    ssize_t length;
-    while ((length = ::getline(&buffer, &capacity, input)) >= 0) {
-        auto reply = handleLine(std::string_view(buffer, static_cast<size_t>(length)));
+    std::string line;
+    for (;;) {
+        // Only the first `maxLine` bytes of a line are kept: the rest is read and let go, so
+        // a line without end costs time but never memory.
+        line.clear();
+        bool tooLong = false;
+        int c;
+        while ((c = getc_unlocked(input)) != EOF && c != '\n') {
+            if (line.size() < maxLine)
+                line.push_back(static_cast<char>(c));
+            else
+                tooLong = true;
+        }
+        if (c == EOF && line.empty()) break;
+        auto reply = tooLong ? std::optional<std::string>(tooLongReply()) : handleLine(line);
         if (reply && !writeAll(outputFd, *reply + "\n")) break;
+        if (c == EOF) break;
     }
-    std::free(buffer);
+}
+
+std::string McpServer::tooLongReply() {
+    // The request cannot be read, so neither can its id: JSON-RPC answers with a null id.
+    return failure(nullptr, -32700, "Parse error: a request line is longer than 4 MiB").dump();
 }
 
 } // namespace vellicor

@@ -1,7 +1,8 @@
 #pragma once
 
 // tavry-mcp's JSON-RPC 2.0 side: one JSON object per line on standard input, one answer per
-// request on standard output, in order. Notifications and malformed lines get no answer.
+// request on standard output, in order. Notifications and malformed lines get no answer; a
+// line longer than `maxLine` gets a parse error, and the lines after it are read as usual.
 
 #include "model/JsonCodec.h"
 #include "model/Time.h"
@@ -29,7 +30,12 @@ public:
     // output has gone away.
     void serve(std::FILE* input, int outputFd);
 
+    // The longest request line read; far beyond any request a client sends.
+    static constexpr std::size_t maxLine = 4 * 1024 * 1024;
+
 private:
+    static std::string tooLongReply();
+
     Json answer(const Json& request, const std::string& method, const Json& params);
 
     std::function<Time()> clock_;

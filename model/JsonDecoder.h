@@ -373,7 +373,10 @@ inline std::optional<std::string> parseJson(JsonTape& tape, std::string_view tex
     for (bool renumbered : {false, true}) {
         tape.nodes.clear();
         tape.open.clear();
-        tape.text.reserve(text.size() + 3);
+        // The parser's SSE2 scan of strings and white space loads aligned 16-byte blocks, and
+        // the last of them reaches up to 15 bytes past the three zero bytes that end the text:
+        // room for a whole block keeps each load inside the buffer.
+        tape.text.reserve(text.size() + 3 + 16);
         tape.text.assign(text);
         tape.text.append(3, '\0');
         if (bytes.nonAscii && !renumbered && !isUtf8(tape.text.data(), text.size()))

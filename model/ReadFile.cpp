@@ -8,14 +8,19 @@
 
 namespace vellicor {
 
-std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t limit) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+namespace {
+
+// Reads from `fd` up to `limit` bytes and closes it.
+std::optional<std::string> readAll(int fd, const struct stat* status, std::size_t limit) {
     std::string out;
     // A regular file tells its size: read it in one go into room made for it. Files of /proc
     // and /sys read as size 0 and take the loop below alone.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (status)
+        st = *status;
+    else if (::fstat(fd, &st) != 0)
+        st.st_mode = 0;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
         out.resize(std::min(static_cast<std::size_t>(st.st_size), limit));
         std::size_t have = 0;
         while (have < out.size()) {
@@ -44,6 +49,26 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::size
     ::close(fd);
     if (out.size() > limit) out.resize(limit);
     return out;
+}
+
+} // namespace
+
+std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t limit) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    return readAll(fd, nullptr, limit);
+}
+
+std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t limit) {
+    // Opening a pipe for reading waits for a writer; without blocking it returns at once.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return readAll(fd, &st, limit);
 }
 
 } // namespace vellicor

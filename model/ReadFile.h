@@ -14,4 +14,10 @@ namespace vellicor {
 std::optional<std::string> readFile(const std::filesystem::path& path,
                                     std::size_t limit = 16 * 1024 * 1024);
 
+// The whole file (up to `limit` bytes) when it is a regular file (a link to one counts), else
+// absent, found without waiting: a pipe or a device put where a file of the user's should be
+// neither blocks the caller nor feeds it without end.
+std::optional<std::string> readRegularFile(const std::filesystem::path& path,
+                                           std::size_t limit = 16 * 1024 * 1024);
+
 } // namespace vellicor

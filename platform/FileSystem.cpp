@@ -161,7 +161,11 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
     }
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temp.c_str());
+    if (!ok) {
+        const int error = errno; // the step that failed tells why, not the clean-up
+        ::unlink(temp.c_str());
+        errno = error;
+    }
     return ok;
 }
 

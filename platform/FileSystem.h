@@ -36,7 +36,7 @@ bool createFolders(const std::filesystem::path& folder);
 
 // Replaces `path` atomically: writes a temporary file in the same folder with `mode`, then
 // renames it over the old one, so a reader sees either the old or the new content, never a
-// part. Returns false (and leaves the old file) when any step fails.
+// part. Returns false (and leaves the old file) when any step fails, with errno telling why.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view content,
                          mode_t mode = 0600);
 

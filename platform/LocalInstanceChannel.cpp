@@ -4,16 +4,19 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,14 +28,28 @@ using namespace std::chrono_literals;
 namespace {
 
 // The kernel's word on who is at the other end of a local socket.
-std::optional<ucred> peerOf(const QLocalSocket& socket) {
-    const auto fd = socket.socketDescriptor();
+std::optional<ucred> peerOf(int fd) {
     if (fd < 0) return std::nullopt;
     ucred credentials{};
     socklen_t length = sizeof credentials;
-    if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return std::nullopt;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return std::nullopt;
     return credentials;
+}
+
+std::optional<ucred> peerOf(const QLocalSocket& socket) {
+    return peerOf(static_cast<int>(socket.socketDescriptor()));
+}
+
+// A folder that is this user's and that no other user may write into: a link, another
+// user's folder or one open to others' writes could have its entries swapped under us.
+bool isPrivateFolder(const fs::path& folder) {
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+int openSpare() {
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 // Named after the process and, for a process with more than one channel, the channel.
@@ -63,10 +80,14 @@ LocalInstanceChannel::~LocalInstanceChannel() {
 }
 
 void LocalInstanceChannel::close() {
-    if (!server_) return;
-    server_->close(); // removes this copy's socket
-    delete server_;
-    server_ = nullptr;
+    if (listenFd_ < 0) return;
+    delete notifier_;
+    notifier_ = nullptr;
+    ::close(listenFd_);
+    listenFd_ = -1;
+    if (spareFd_ >= 0) ::close(spareFd_);
+    spareFd_ = -1;
+    ::unlink((folder_ / socketName_).c_str());
     // Under the lock, so a copy taking over meanwhile keeps the link it makes.
     lock();
     if (readLink(linkPath()) == socketName_) ::unlink(linkPath().c_str());
@@ -83,6 +104,14 @@ fs::path LocalInstanceChannel::standardFolder() {
 
 bool LocalInstanceChannel::prepareFolder() {
     if (folder_.empty()) return false;
+    // The runtime folder itself: Qt falls back to one in /tmp when the user's is unusable,
+    // and there another user may have made it first.
+    if (!isPrivateFolder(folder_.parent_path())) {
+        std::fprintf(stderr,
+                     "vellicor: %s is not a private folder of this user's; no single instance\n",
+                     folder_.parent_path().c_str());
+        return false;
+    }
     ::mkdir(folder_.c_str(), 0700);
     struct stat st {};
     // lstat: a link here could lead the sockets anywhere.
@@ -145,26 +174,39 @@ bool LocalInstanceChannel::send(InstanceMessage message) {
 }
 
 bool LocalInstanceChannel::listen() {
+    if (listenFd_ >= 0) return true;
+    // Checked again: the folders may have changed hands since this copy looked.
+    folderReady_ = folderReady_ && prepareFolder();
     if (!folderReady_) return false;
-    if (server_) return true;
     lock();
     delete peer_;
     peer_ = nullptr;
     const fs::path socket = folder_ / socketName_;
-    auto* server = new QLocalServer(this);
-    // Qt makes the socket in a private temporary folder, sets its mode, then moves it here.
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    // A leftover of an earlier process that had this pid.
-    QLocalServer::removeServer(QString::fromStdString(socket.string()));
-    if (!server->listen(QString::fromStdString(socket.string()))) {
-        std::fprintf(stderr, "vellicor: cannot listen on %s: %s\n", socket.c_str(),
-                     qPrintable(server->errorString()));
-        delete server;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    auto fail = [&](const char* what) {
+        std::fprintf(stderr, "vellicor: cannot listen on %s: %s\n", socket.c_str(), what);
+        if (fd >= 0) ::close(fd);
         unlock();
         return false;
+    };
+    if (fd < 0) return fail(std::strerror(errno));
+    if (socket.native().size() >= sizeof address.sun_path) return fail("the path is too long");
+    std::memcpy(address.sun_path, socket.c_str(), socket.native().size());
+    ::unlink(socket.c_str()); // a leftover of an earlier process that had this pid
+    // The folder is the user's alone, so nobody else reaches the socket before its mode is set.
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return fail(std::strerror(errno));
+    if (::chmod(socket.c_str(), 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        const int error = errno;
+        ::unlink(socket.c_str());
+        return fail(std::strerror(error));
     }
-    server_ = server;
-    connect(server_, &QLocalServer::newConnection, this, &LocalInstanceChannel::accept);
+    listenFd_ = fd;
+    spareFd_ = openSpare();
+    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &LocalInstanceChannel::accept);
     // The link is replaced in one step, so a later copy finds either the old copy or this one.
     const fs::path staged = folder_ / ("instance.tmp-" + std::to_string(::getpid()));
     ::unlink(staged.c_str());
@@ -181,26 +223,63 @@ void LocalInstanceChannel::setMessageHandler(
 }
 
 void LocalInstanceChannel::accept() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        auto peer = peerOf(*socket);
-        if (!peer || peer->uid != ::geteuid()) {
-            socket->abort();
-            socket->deleteLater();
+    while (listenFd_ >= 0) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == EINTR || error == ECONNABORTED) continue;
+            if (error == EAGAIN || error == EWOULDBLOCK) return;
+            if ((error == EMFILE || error == ENFILE) && spareFd_ >= 0) {
+                // Out of descriptors: the spare one lets the waiting connection be taken and
+                // hung up on, so it neither wakes the loop again at once nor stays queued.
+                ::close(spareFd_);
+                const int refused = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+                const int refusal = errno;
+                if (refused >= 0) ::close(refused);
+                spareFd_ = openSpare();
+                if (refused >= 0) continue;
+                if (refusal == EAGAIN || refusal == EWOULDBLOCK) return; // none waits any more
+            }
+            // Anything else (no memory, not even the spare descriptor): the line stays up
+            // and tries again shortly.
+            notifier_->setEnabled(false);
+            QTimer::singleShot(100, this, [this] {
+                if (notifier_) notifier_->setEnabled(true);
+            });
+            return;
+        }
+        const auto peer = peerOf(fd);
+        if (connections_ >= maxConnections || !peer || peer->uid != ::geteuid()) {
+            ::close(fd); // unread
             continue;
         }
+        auto* socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(fd)) {
+            ::close(fd);
+            delete socket;
+            continue;
+        }
+        ++connections_;
+        connect(socket, &QObject::destroyed, this, [this] { --connections_; });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(idleLimit, socket, [this, socket] { drop(socket); });
         if (socket->bytesAvailable() > 0) read(socket);
     }
 }
 
+void LocalInstanceChannel::drop(QLocalSocket* socket) {
+    socket->abort();
+    socket->deleteLater();
+}
+
 void LocalInstanceChannel::read(QLocalSocket* socket) {
     if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > maxMessage) socket->abort();
+        if (socket->bytesAvailable() > maxMessage) drop(socket);
         return;
     }
     const QByteArray line = socket->readLine(maxMessage + 1);
-    socket->disconnectFromServer(); // one message per connection
+    drop(socket); // one message per connection
     const QJsonObject object = QJsonDocument::fromJson(line).object();
     const auto message = instanceMessageFromText(object.value("message").toString().toStdString());
     const QJsonValue program = object.value("program");

@@ -2,8 +2,15 @@
 
 // The line between copies of the app as a local socket in a folder of the user's runtime
 // folder ($XDG_RUNTIME_DIR). The folder is the user's alone (0700, refused when another user
-// owns it or it is a link) and so is each socket in it; a connection from a process of another
-// user is dropped all the same, unread.
+// owns it or it is a link) and so is each socket in it; the runtime folder above it must be
+// the user's own too, and closed to other users' writes, or a folder another user made first
+// could hold the line. A connection from a process of another user is dropped all the same,
+// unread.
+//
+// A connection costs a descriptor, so the line holds only a few at once (`maxConnections`;
+// more are hung up on at once) and hangs up on one that sends no whole message within
+// `idleLimit`. Whatever taking a connection fails with, even running out of descriptors, the
+// line stays up and takes connections again as soon as it can.
 //
 // Each copy listens on a socket named after its process and points the link "instance" at it. Qt
 // removes a server's socket file when the server closes, so a copy that quits after a later copy
@@ -16,10 +23,11 @@
 #include "platform/InstanceChannel.h"
 
 #include <QObject>
+#include <chrono>
 #include <filesystem>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 
 namespace vellicor {
 
@@ -50,6 +58,9 @@ public:
 
     // The longest message line taken; a longer one drops the connection.
     static constexpr qsizetype maxMessage = 64 * 1024;
+    // The most connections held open at once, and how long one may stay without a message.
+    static constexpr int maxConnections = 4;
+    static constexpr std::chrono::milliseconds idleLimit{2000};
 
 private:
     bool prepareFolder();
@@ -57,13 +68,17 @@ private:
     void unlock();
     void accept();
     void read(QLocalSocket* socket);
+    void drop(QLocalSocket* socket);
 
     std::filesystem::path folder_;
     std::string program_;
     bool folderReady_ = false;
     int lockFd_ = -1;
     QLocalSocket* peer_ = nullptr;
-    QLocalServer* server_ = nullptr;
+    int listenFd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    int spareFd_ = -1; // given up for a moment when the process runs out of descriptors
+    int connections_ = 0;
     std::string socketName_;
     std::function<void(InstanceMessage, const std::string&)> handler_;
 };

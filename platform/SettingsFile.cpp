@@ -58,7 +58,9 @@ std::optional<SettingValue> fromJson(const json& v) {
 SettingsFile::SettingsFile(fs::path file) : file_(std::move(file)) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(file_, ec))) return; // first launch: nothing stored
-    auto text = readFile(file_);
+    // Only a regular file: a pipe put there would hold the start before the event loop runs,
+    // where not even a request to quit is heard.
+    auto text = readRegularFile(file_);
     // Unknown keys are written back as they are, indented: a value nested without bound
     // would make every rewrite grow with the square of its depth. Beyond the limit the file
     // counts as unreadable.

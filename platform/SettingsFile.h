@@ -6,7 +6,8 @@
 // replaces it atomically (file 0600, the Vellicor folder made 0700), holding only the keys
 // written, never the registered defaults. Keys it does not know are kept as they are.
 //
-// A file that exists but cannot be read, is not a JSON object or nests deeper than
+// A file that exists but cannot be read (or is no regular file: a pipe is never waited on),
+// is not a JSON object or nests deeper than
 // `maxOutsideJsonDepth` reads as empty, so every key gives its default; it is renamed to
 // "settings.json.bad" before the first new file is written, so nothing the user had set is
 // silently lost.

@@ -34,11 +34,12 @@ constexpr auto slowInterval = 5s;
 constexpr auto quitFollowUp = 800ms;
 
 // The sample timer's period: the interval setting, never below half a second (a value that is
-// not a number counts as below), and never beyond what a timer can hold.
+// not a number counts as below), and never beyond the longest the settings offer: a value
+// edited into the file (1e8 seconds) would otherwise stop sampling for good.
 std::chrono::milliseconds samplePeriod(double seconds) {
     if (!(seconds > 0.5)) seconds = 0.5;
-    const double ms = std::min(seconds * 1000.0, double(INT_MAX));
-    return std::chrono::milliseconds(std::llround(ms));
+    seconds = std::min(seconds, Prefs::longestInterval);
+    return std::chrono::milliseconds(std::llround(seconds * 1000.0));
 }
 
 // How far the sample timer may move a firing. Qt's coarse timer lets the system move it by up

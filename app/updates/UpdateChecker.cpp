@@ -11,7 +11,9 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSysInfo>
@@ -186,7 +188,20 @@ bool UpdateChecker::systemMeetsMinimum(const Release& release) const {
 
 std::string UpdateChecker::updateAlertText(const Release& release) const {
     std::string text = "You have version " + currentVersion() + ".";
-    if (release.notes && !release.notes->empty()) text += "\n\nWhat’s new:\n" + *release.notes;
+    if (release.notes && !release.notes->empty()) {
+        std::string_view notes = *release.notes;
+        const bool cut = notes.size() > maxNotesShown;
+        if (cut) {
+            // Cut before a whole character, never inside one.
+            std::size_t end = maxNotesShown;
+            while (end > 0 && (static_cast<unsigned char>(notes[end]) & 0xC0) == 0x80)
+                --end;
+            notes = notes.substr(0, end);
+        }
+        text += "\n\nWhat’s new:\n";
+        text += notes;
+        if (cut) text += "…";
+    }
     if (!systemMeetsMinimum(release))
         text +=
             "\n\nThis update needs system version " + *release.minimumSystemVersion + " or later.";
@@ -258,6 +273,22 @@ UpdateChecker::Prompts UpdateChecker::alerts() {
         for (QLabel* label : alert.findChildren<QLabel*>()) {
             label->setTextFormat(Qt::PlainText);
             label->setOpenExternalLinks(false);
+        }
+        // Long notes in a label would make the alert as tall as they are (and take seconds to
+        // lay out): a text of more than a few lines scrolls in a box of its own instead.
+        auto* informative = alert.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        const QString shown = QString::fromStdString(text);
+        if (informative && (shown.size() > 600 || shown.count(u'\n') > 16)) {
+            auto* scroller = new QPlainTextEdit(&alert);
+            scroller->setObjectName(QStringLiteral("informativeText"));
+            scroller->setPlainText(shown);
+            scroller->setReadOnly(true);
+            scroller->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroller->setFixedSize(420, 240);
+            if (QLayoutItem* old = alert.layout()->replaceWidget(informative, scroller)) delete old;
+            informative->hide();
+            informative->setText({});
         }
     };
     auto showModal = [](QMessageBox& alert) {

@@ -82,6 +82,8 @@ public:
     static constexpr std::chrono::seconds dueAfter{72000};
     static constexpr std::chrono::seconds timeout{15};
     static constexpr std::size_t maxFeedBytes = 1 << 20;
+    // The most of a release's notes the update alert shows; longer notes end in "…".
+    static constexpr std::size_t maxNotesShown = 10 * 1024;
 
     // The app's checker: the settings store, Qt's network access, this bundle's "Info.json",
     // the feed address the build was configured with and the running system's version. Made

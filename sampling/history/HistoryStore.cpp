@@ -6,10 +6,13 @@
 #include "sampling/history/LocalCalendar.h"
 #include "sampling/history/MetricDayDecoder.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <sys/stat.h>
 #include <system_error>
+#include <utility>
 
 namespace vellicor {
 
@@ -116,33 +119,55 @@ void HistoryStore::append(const MetricPoint& minute) {
     const std::string key = LocalCalendar::dayName(minute.date);
     if (key != todayKey_) {
         todayKey_ = key;
-        today_ = readDayFile(dayFile(folder_(), key));
+        auto read = readDay(dayFile(folder_(), key));
+        today_ = std::move(read.points);
+        setAside_ = read.damaged;
     }
     auto point = storable(minute);
     if (!point) return; // this minute is lost; the day's file stays writable
     today_.push_back(*point);
     auto bytes = encodeJson(today_, DateForm::secondsSince1970);
     if (!bytes) return;
-    writer_.async([file = dayFile(folder_(), key), bytes = std::move(*bytes)] {
+    writer_.async([file = dayFile(folder_(), key), bytes = std::move(*bytes),
+                   setAside = std::exchange(setAside_, false)] {
+        // The new file holds only what could be read of the old one: the rest stays on disk.
+        if (setAside) {
+            fs::path bad = file;
+            bad += ".bad";
+            if (std::rename(file.c_str(), bad.c_str()) != 0 && errno != ENOENT) return;
+        }
         writeFileAtomically(file, bytes);
     });
 }
 
 std::vector<MetricPoint> HistoryStore::readDayFile(const fs::path& file) {
-    std::vector<MetricPoint> points;
+    return readDay(file).points;
+}
+
+HistoryStore::DayRead HistoryStore::readDay(const fs::path& file) {
+    DayRead read;
     auto text = readFile(file);
-    if (!text) return points;
+    if (!text || text->empty()) return read;
     // A file in the app's own form is read straight off its text; any other by the records'
     // general rules, whole, and element by element when one of its points is damaged.
-    if (auto fast = MetricDayDecoder::decode(*text)) return std::move(*fast);
-    if (auto whole = decodeJson<std::vector<MetricPoint>>(*text, DateForm::secondsSince1970))
-        return std::move(*whole);
-    for (std::string_view element : arrayElements(*text)) {
+    if (auto fast = MetricDayDecoder::decode(*text)) {
+        read.points = std::move(*fast);
+        return read;
+    }
+    if (auto whole = decodeJson<std::vector<MetricPoint>>(*text, DateForm::secondsSince1970)) {
+        read.points = std::move(*whole);
+        return read;
+    }
+    read.damaged = true;
+    // Whatever comes before the array (a byte-order mark, stray bytes) costs only itself.
+    std::string_view rest = *text;
+    if (const auto open = rest.find('['); open != std::string_view::npos) rest.remove_prefix(open);
+    for (std::string_view element : arrayElements(rest)) {
         // One bad point costs only itself.
         if (auto point = decodeJson<MetricPoint>(element, DateForm::secondsSince1970))
-            points.push_back(std::move(*point));
+            read.points.push_back(std::move(*point));
     }
-    return points;
+    return read;
 }
 
 void HistoryStore::prune(std::int64_t days) {
@@ -152,8 +177,10 @@ void HistoryStore::prune(std::int64_t days) {
     const fs::path folder = folder_();
     for (const auto& name : listFolder(folder)) {
         const fs::path entry = folder / name;
-        const std::string stem = fs::path(name).stem().string();
-        auto day = LocalCalendar::parseDayName(stem);
+        // A day's file goes with the damaged one kept beside it ("2026-03-10.json.bad").
+        std::string_view file = name;
+        if (file.ends_with(".json.bad")) file.remove_suffix(4);
+        auto day = LocalCalendar::parseDayName(fs::path(file).stem().string());
         if (day && *day < cutoff) {
             std::error_code ignored;
             fs::remove_all(entry, ignored);

@@ -62,12 +62,18 @@ public:
     // The total size in bytes of the files in the folder.
     std::uint64_t diskUsage() const;
 
-    // The points of one day file. A missing or unreadable file and one that is not a JSON
-    // array read as empty; an element that is not a whole MetricPoint (wrong type, a number
-    // JSON cannot hold, cut off at the end of a truncated file) is skipped and the rest kept.
+    // The points of one day file. A missing or unreadable file and one that holds no JSON
+    // array read as empty; bytes before the array (a byte-order mark, a stray prefix) are
+    // passed over, and an element that is not a whole MetricPoint (wrong type, a number JSON
+    // cannot hold, cut off at the end of a truncated file) is skipped and the rest kept.
     static std::vector<MetricPoint> readDayFile(const std::filesystem::path& file);
 
 private:
+    struct DayRead {
+        std::vector<MetricPoint> points;
+        bool damaged = false; // the file holds more than could be read from it
+    };
+    static DayRead readDay(const std::filesystem::path& file);
     void append(const MetricPoint& minute);
 
     FolderURL folder_;
@@ -78,6 +84,7 @@ private:
     std::optional<Time> pendingMinute_;
     std::vector<MetricPoint> today_;
     std::string todayKey_;
+    bool setAside_ = false; // today's file is damaged: kept as NAME.bad before the next write
 };
 
 } // namespace vellicor

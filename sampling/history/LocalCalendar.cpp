@@ -19,7 +19,12 @@ std::time_t wholeSeconds(Time t) {
     return static_cast<std::time_t>(floor<seconds>(t.time_since_epoch()).count());
 }
 
-Time fromSeconds(std::time_t s) {
+// A count of seconds as a time; absent beyond what a time holds (some 292 years either side
+// of 1970 in nanoseconds), as a day name of the year 2263 or later gives.
+std::optional<Time> fromSeconds(std::time_t s) {
+    constexpr auto most = duration_cast<seconds>(Time::duration::max()).count();
+    constexpr auto least = duration_cast<seconds>(Time::duration::min()).count();
+    if (s > most || s < least) return std::nullopt;
     return Time{duration_cast<Time::duration>(seconds(s))};
 }
 
@@ -45,7 +50,7 @@ std::optional<Time> fromParts(std::tm tm) {
 Time LocalCalendar::startOfMinute(Time t) {
     // Every zone in use today is a whole number of minutes away from UTC.
     std::tm tm = localParts(t);
-    return fromSeconds(wholeSeconds(t) - tm.tm_sec);
+    return fromSeconds(wholeSeconds(t) - tm.tm_sec).value_or(t);
 }
 
 Time LocalCalendar::startOfHour(Time t) {
@@ -73,7 +78,7 @@ std::optional<Time> LocalCalendar::addingDays(Time t, int days) {
     tm.tm_isdst = -1;
     auto moved = fromParts(tm);
     if (!moved) return std::nullopt;
-    return *moved + (t - fromSeconds(wholeSeconds(t)));
+    return *moved + (t - *fromSeconds(wholeSeconds(t)));
 }
 
 std::string LocalCalendar::dayName(Time t) {

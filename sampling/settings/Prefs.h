@@ -54,6 +54,8 @@ public:
     SettingsStore& store() const { return d_; }
 
     double interval() const { return interval_; } // seconds between samples
+    // The longest interval the settings offer; the sampling never waits longer.
+    static constexpr double longestInterval = 10;
     void setInterval(double seconds);
 
     const std::vector<MenuMetric>& menuMetrics() const { return menuMetrics_; }

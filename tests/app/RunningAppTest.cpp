@@ -7,10 +7,14 @@
 #include "model/JsonCodec.h"
 #include "model/SharedSnapshot.h"
 #include "platform/FileSystem.h"
+#include "support/ChildGroups.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -18,6 +22,7 @@
 #include <span>
 #include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -26,6 +31,7 @@
 extern char** environ;
 
 using namespace vellicor;
+using vellicor::test::ChildGroups;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
@@ -36,7 +42,8 @@ protected:
     fs::path home;
     fs::path file;
     pid_t pid = -1;
-    std::vector<pid_t> others; // further copies
+    std::vector<pid_t> others;  // further copies
+    std::vector<pid_t> started; // the process group of each copy (its first process)
 
     void SetUp() override {
         std::string name = (fs::temp_directory_path() / "vellicor-app-XXXXXX").string();
@@ -75,20 +82,23 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t started = -1;
-        EXPECT_EQ(::posix_spawn(&started, program.c_str(), &actions, nullptr, argv, envp.data()),
-                  0);
+        ChildGroups::NewGroup group;
+        pid_t child = -1;
+        EXPECT_EQ(
+            ::posix_spawn(&child, program.c_str(), &actions, &group.attributes, argv, envp.data()),
+            0);
         posix_spawn_file_actions_destroy(&actions);
-        return started;
+        if (child > 0) {
+            ChildGroups::track(child);
+            started.push_back(child);
+        }
+        return child;
     }
 
+    // Every copy ends with whatever it started, also one the test already saw end.
     void TearDown() override {
-        others.push_back(pid);
-        for (pid_t p : others) {
-            if (p <= 0) continue;
-            ::kill(p, SIGKILL);
-            ::waitpid(p, nullptr, 0);
-        }
+        for (pid_t group : started)
+            ChildGroups::end(group);
         fs::remove_all(home);
     }
 
@@ -233,4 +243,66 @@ TEST_F(RunningApp, AnotherInstalledCopyAsksTheRunningOneToQuitAndCarriesOn) {
     others.push_back(third);
     EXPECT_TRUE(waitForExit(10s, others.back())) << "the third copy is still running";
     EXPECT_EQ(::kill(others.front(), 0), 0) << "the new copy ended";
+}
+
+namespace {
+
+// How many processes of process group `group` run (collected or not): from /proc.
+int processesIn(pid_t group) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const auto stat = readFile(entry.path() / "stat");
+        if (!stat) continue;
+        // pid (name) state ppid pgrp ...; the name may hold spaces, so read after its ")".
+        const auto close = stat->rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0, pgrp = 0;
+        if (std::sscanf(stat->c_str() + close + 1, " %c %d %d", &state, &ppid, &pgrp) == 3 &&
+            pgrp == group)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// A test process that aborts never reaches its teardown: the groups of the programs it started
+// end with it all the same, the programs those started included.
+TEST(ChildGroupsOfATest, EndWithATestThatAborts) {
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); // the orphans come here to be collected
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t testProcess = ::fork();
+    if (testProcess == 0) {
+        ChildGroups::NewGroup group;
+        char sh[] = "/bin/sh", c[] = "-c", script[] = "sleep 300 & sleep 300";
+        char* argv[] = {sh, c, script, nullptr};
+        pid_t child = -1;
+        if (::posix_spawn(&child, sh, nullptr, &group.attributes, argv, environ) != 0) ::_exit(2);
+        ChildGroups::track(child);
+        (void)!::write(report[1], &child, sizeof child);
+        // Both sleeps are running before the test goes down.
+        for (int i = 0; i < 500 && processesIn(child) < 3; ++i)
+            ::usleep(10'000);
+        std::abort();
+    }
+    ::close(report[1]);
+    pid_t group = -1;
+    ASSERT_EQ(::read(report[0], &group, sizeof group), static_cast<ssize_t>(sizeof group));
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(testProcess, &status, 0), testProcess);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+    // Every process of the group is gone (collected here once orphaned).
+    bool gone = false;
+    for (auto end = std::chrono::steady_clock::now() + 10s;
+         !gone && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(10ms)) {
+        while (::waitpid(-group, nullptr, WNOHANG) > 0) {
+        }
+        gone = ::kill(-group, 0) != 0 && errno == ESRCH;
+    }
+    if (!gone) ::kill(-group, SIGKILL);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_TRUE(gone) << "a program the aborted test started still runs";
 }

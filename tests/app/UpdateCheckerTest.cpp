@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -367,6 +368,21 @@ TEST_F(Checker, TheUpdateAlertSaysWhatIsNewAndWhatTheReleaseNeeds) {
         EXPECT_EQ(shown[0].title, "Vellicor 1.3 is available");
         EXPECT_EQ(shown[0].text, c.text);
     }
+    // Notes of nearly a megabyte: the first 10 KB are shown, cut before a whole character.
+    std::string notes;
+    while (notes.size() < UpdateChecker::maxFeedBytes - 200)
+        notes += "€€€€€€€€€€€€€€€€€€€€\\n";
+    shown.clear();
+    run(true,
+        FakeHttpClient::answer(200, feed("1.3", std::nullopt, R"(, "notes": ")" + notes + "\"")));
+    ASSERT_EQ(alerts(), std::vector<std::string>{"update"});
+    const std::string head = "You have version 1.2.\n\nWhat’s new:\n";
+    ASSERT_TRUE(shown[0].text.starts_with(head + "€"));
+    ASSERT_TRUE(shown[0].text.ends_with("€…" + tail));
+    const std::size_t noteBytes = shown[0].text.size() - head.size() - tail.size() - 3;
+    EXPECT_LE(noteBytes, UpdateChecker::maxNotesShown);
+    EXPECT_GE(noteBytes, UpdateChecker::maxNotesShown - 2);
+
     shown.clear();
     run(true, FakeHttpClient::answer(200, feed("1.2")));
     EXPECT_EQ(shown[0].title, "You’re up to date");
@@ -479,6 +495,37 @@ TEST(UpdateAlerts, ShowTheFeedsTextsAsPlainText) {
             << texts.join("|").toStdString();
         EXPECT_TRUE(texts.contains(QString::fromStdString(notes)));
     }
+}
+
+// Long notes scroll in a text box of their own; the alert keeps the size of a dialog.
+TEST(UpdateAlerts, ShowLongNotesInAScrollingText) {
+    const auto prompts = UpdateChecker::alerts();
+    std::string text = "You have version 1.2.\n\nWhat’s new:\n";
+    for (int i = 0; i < 400; ++i)
+        text += "Line " + std::to_string(i) + " of the notes, <b>plain</b>.\n";
+    QSize size;
+    QString scrolled;
+    bool readOnly = false, labelShown = true;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        size = box->size();
+        if (auto* notes = box->findChild<QPlainTextEdit*>("informativeText")) {
+            scrolled = notes->toPlainText();
+            readOnly = notes->isReadOnly();
+        }
+        labelShown = false;
+        for (QLabel* label : box->findChildren<QLabel*>())
+            labelShown = labelShown || (label->isVisible() && label->text().contains("Line 1 "));
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == "Later") b->click();
+    });
+    EXPECT_EQ(prompts.update("Vellicor 1.3 is available", text), Answer::later);
+    EXPECT_EQ(scrolled, QString::fromStdString(text));
+    EXPECT_TRUE(readOnly);
+    EXPECT_FALSE(labelShown);
+    EXPECT_LE(size.height(), 600);
+    EXPECT_LE(size.width(), 800);
 }
 
 TEST(CheckForUpdatesCommand, IsDisabledUntilConnectedAndComesFirstInTheAppMenu) {

@@ -5,6 +5,7 @@
 #include "app/updates/UpdateChecker.h"
 #include "fakes/FakeSettingsStore.h"
 #include "platform/QtHttpClient.h"
+#include "support/ChildGroups.h"
 #include "support/SpinUntil.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace vellicor;
+using vellicor::test::ChildGroups;
 using vellicor::test::spinUntil;
 using namespace std::chrono_literals;
 
@@ -44,9 +46,11 @@ protected:
             << R"({"version": "9.9", "url": "https://vellicor.dev/get", "notes": "Faster."})";
 
         server = new QProcess;
+        server->setChildProcessModifier([] { ::setpgid(0, 0); });
         server->start(QStringLiteral(VELLICOR_PYTHON),
                       {QStringLiteral(VELLICOR_FEED_SERVER), path("cert.pem"), path("key.pem"),
                        path("version.json")});
+        ChildGroups::track(static_cast<pid_t>(server->processId()));
         ASSERT_TRUE(server->waitForReadyRead(20000))
             << server->readAllStandardError().toStdString();
         const QString port = QString::fromUtf8(server->readLine()).trimmed();
@@ -56,7 +60,7 @@ protected:
 
     static void TearDownTestSuite() {
         if (server) {
-            server->kill();
+            ChildGroups::end(static_cast<pid_t>(server->processId()), false);
             server->waitForFinished();
         }
         delete server;

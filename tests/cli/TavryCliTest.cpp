@@ -15,6 +15,8 @@ using test::runProgram;
 namespace {
 
 const std::string kNotRunning = "Vellicor isn't running yet. Open Vellicor, then try again.\n";
+const std::string kUnreadable =
+    "Vellicor's snapshot file could not be read. Try again in a few seconds.\n";
 
 // The fixture snapshot dated `age` ago.
 std::string snapshotAged(std::chrono::seconds age) {
@@ -30,22 +32,36 @@ test::ProgramResult tavry(const std::vector<std::string>& args) {
 } // namespace
 
 TEST(TavryCli, UnreadableSnapshotsFailWithStatusOne) {
-    const char* fixtures[] = {"snapshot-truncated.json", "snapshot-wrong-type.json",
-                              "snapshot-null.json", "snapshot-empty.json", nullptr};
-    for (const char* name : fixtures) {
+    // One value beyond what its field holds, in a file the running app wrote.
+    std::string outOfRange = test::readFixture("tavry/snapshot.json");
+    const std::string cores = "\"performanceCores\": 4";
+    ASSERT_NE(outOfRange.find(cores), std::string::npos);
+    outOfRange.replace(outOfRange.find(cores), cores.size(),
+                       "\"performanceCores\": 99999999999999999999");
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"truncated", test::readFixture("tavry/snapshot-truncated.json")},
+        {"wrong type", test::readFixture("tavry/snapshot-wrong-type.json")},
+        {"null", test::readFixture("tavry/snapshot-null.json")},
+        {"empty", test::readFixture("tavry/snapshot-empty.json")},
+        {"out of range", outOfRange},
+        {"no file", std::nullopt},
+    };
+    for (const auto& [name, content] : cases) {
         test::TempDataHome home;
-        if (name) home.write("snapshot.json", test::readFixture(std::string("tavry/") + name));
+        if (content) home.write("snapshot.json", *content);
         for (const auto& args : std::vector<std::vector<std::string>>{{}, {"apps", "--json"}}) {
             auto r = tavry(args);
-            EXPECT_EQ(r.status, 1) << (name ? name : "no file");
-            EXPECT_EQ(r.err, kNotRunning) << (name ? name : "no file");
-            EXPECT_EQ(r.out, "") << (name ? name : "no file");
+            EXPECT_EQ(r.status, 1) << name;
+            EXPECT_EQ(r.err, content ? kUnreadable : kNotRunning) << name;
+            EXPECT_EQ(r.out, "") << name;
         }
     }
     // A folder where the file should be is unreadable too.
     test::TempDataHome home;
     std::filesystem::create_directories(home.shared() / "snapshot.json");
-    EXPECT_EQ(tavry({}).status, 1);
+    const auto r = tavry({});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, kUnreadable);
 }
 
 TEST(TavryCli, HelpNeedsNoSnapshot) {

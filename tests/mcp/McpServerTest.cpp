@@ -2,7 +2,9 @@
 
 #include "support/TempDataHome.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace vellicor;
 
@@ -20,7 +22,42 @@ std::string nested(std::size_t depth) {
     return std::string(depth, '[') + std::string(depth, ']');
 }
 
+// What `serve` writes for `input`, one answer a line.
+std::vector<std::string> served(const std::string& input) {
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    std::fwrite(input.data(), 1, input.size(), in);
+    std::rewind(in);
+    McpServer().serve(in, ::fileno(out));
+    std::vector<std::string> lines;
+    std::rewind(out);
+    char* line = nullptr;
+    std::size_t capacity = 0;
+    for (ssize_t n; (n = ::getline(&line, &capacity, out)) > 0;)
+        lines.emplace_back(line, static_cast<std::size_t>(n) - 1);
+    std::free(line);
+    std::fclose(in);
+    std::fclose(out);
+    return lines;
+}
+
 } // namespace
+
+TEST(McpServer, ALineBeyondTheLimitIsAParseErrorAndTheNextIsServed) {
+    const std::string ping = R"({"jsonrpc":"2.0","id":2,"method":"ping"})";
+    // Padded to the limit with white space, a request is still read whole.
+    const std::string full = ping + std::string(McpServer::maxLine - ping.size(), ' ');
+    const auto lines = served(std::string(McpServer::maxLine + 1, 'x') + "\n" + full + "\n" +
+                              std::string(3 * McpServer::maxLine, '{') + "\n" + ping);
+    ASSERT_EQ(lines.size(), 4u);
+    const Json parseError =
+        Json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,)"
+                    R"("message":"Parse error: a request line is longer than 4 MiB"}})");
+    EXPECT_EQ(Json::parse(lines[0]), parseError);
+    EXPECT_EQ(Json::parse(lines[1]), Json::parse(R"({"jsonrpc":"2.0","id":2,"result":{}})"));
+    EXPECT_EQ(Json::parse(lines[2]), parseError);
+    EXPECT_EQ(Json::parse(lines[3]), Json::parse(R"({"jsonrpc":"2.0","id":2,"result":{}})"));
+}
 
 TEST(McpServer, LinesThatGetNoAnswer) {
     McpServer server;

@@ -118,11 +118,14 @@ TEST(TavryMcp, AClientThatGoesAwayEndsItWithStatusZero) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        ::setpgid(0, 0);
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::execl(TAVRY_MCP, TAVRY_MCP, nullptr);
         ::_exit(127);
     }
+    ::setpgid(pid, pid); // as the child does, whichever runs first
+    test::ChildGroups::track(pid);
     ::close(in[0]);
     ::close(out[1]);
     ::close(out[0]); // nobody reads the answers any more
@@ -138,9 +141,10 @@ TEST(TavryMcp, AClientThatGoesAwayEndsItWithStatusZero) {
         if (done == 0) ::usleep(50000);
     }
     if (done == 0) {
-        ::kill(pid, SIGKILL);
+        ::kill(-pid, SIGKILL);
         ::waitpid(pid, &status, 0);
     }
+    test::ChildGroups::end(pid);
     ::close(in[1]);
     ASSERT_NE(done, 0) << "tavry-mcp kept running after its client went away";
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);

@@ -2,11 +2,15 @@
 
 #include "platform/FileSystem.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace vellicor;
@@ -166,6 +170,38 @@ TEST_F(SettingsFileTest, AnUnreadableFileGivesDefaultsAndIsKeptAsBadBeforeTheNex
         store.writeBool("groupByApp", false); // the kept copy is not overwritten again
         EXPECT_EQ(readFile(bad), text);
     }
+}
+
+TEST_F(SettingsFileTest, APipeInPlaceOfTheFileIsNeverWaitedOnAndReadsAsUnreadable) {
+    fs::create_directories(file.parent_path());
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    std::atomic<bool> made = false;
+    std::optional<double> interval;
+    std::thread start([&] {
+        SettingsFile store(file);
+        store.registerDefaults({{"interval", 2.0}});
+        interval = store.readDouble("interval");
+        made = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!made && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    const bool madeWithoutAWriter = made;
+    if (!made) { // release the store waiting for a writer, so the test can end
+        const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    start.join();
+    EXPECT_TRUE(madeWithoutAWriter);
+    EXPECT_EQ(interval, 2.0);
+
+    // Set aside as any unreadable file before the first write.
+    SettingsFile store(file);
+    store.writeBool("onboarded", true);
+    EXPECT_EQ(fileJson(), json::parse(R"({"onboarded": true})"));
+    fs::path bad = file;
+    bad += ".bad";
+    EXPECT_TRUE(fs::is_fifo(bad));
 }
 
 TEST_F(SettingsFileTest, AnUnknownKeyNestedUpToTheLimitIsKept) {

@@ -237,7 +237,7 @@ TEST(Monitor, StartsOnceWithOneSampleBothTimersAndSecondCallDoesNothing) {
     EXPECT_EQ(snapshots, 1);
 }
 
-TEST(Monitor, SampleTimerFollowsTheIntervalOnlyOnceStartedAndNeverBelowHalfASecond) {
+TEST(Monitor, SampleTimerFollowsTheIntervalOnlyOnceStartedWithinHalfASecondToTenSeconds) {
     Rig rig;
     rig.prefs->setInterval(0.1);
     EXPECT_EQ(rig.monitor->sampleTimer(), nullptr); // set before the start: no timer yet
@@ -247,9 +247,10 @@ TEST(Monitor, SampleTimerFollowsTheIntervalOnlyOnceStartedAndNeverBelowHalfASeco
     const struct {
         double interval;
         int period;
-    } cases[] = {{0.1, 500}, {0.5, 500},  {0.75, 750},     {2, 2000},          {3, 3000},
-                 {4, 4000},  {4.5, 4500}, {60, 60000},     {3600, 3600000},    {-2, 500},
-                 {0, 500},   {NAN, 500},  {1e12, INT_MAX}, {INFINITY, INT_MAX}};
+    } cases[] = {{0.1, 500},   {0.5, 500},      {0.75, 750},   {2, 2000},         {3, 3000},
+                 {4, 4000},    {4.5, 4500},     {10, 10000},   {60, 10000},       {3600, 10000},
+                 {1e8, 10000}, {1.8e19, 10000}, {1e12, 10000}, {INFINITY, 10000}, {-2, 500},
+                 {0, 500},     {NAN, 500}};
     for (const auto& c : cases) {
         rig.prefs->setInterval(c.interval);
         EXPECT_EQ(timerPeriod(*rig.monitor), c.period) << c.interval;

@@ -3,6 +3,9 @@
 // Runs a program of the build with the given arguments and standard input, in the test's
 // environment, and collects its exit status and both outputs. A program that runs longer
 // than the time limit is killed, so a hanging program fails its test instead of stalling it.
+// It runs in a process group of its own, ended once it is done (see ChildGroups.h).
+
+#include "support/ChildGroups.h"
 
 #include <cerrno>
 #include <chrono>
@@ -42,8 +45,11 @@ inline ProgramResult runProgram(const std::string& program, const std::vector<st
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    ChildGroups::NewGroup group;
+    int rc =
+        ::posix_spawn(&pid, program.c_str(), &actions, &group.attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (rc == 0) ChildGroups::track(pid);
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
@@ -70,7 +76,7 @@ inline ProgramResult runProgram(const std::string& program, const std::vector<st
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            ::kill(pid, SIGKILL);
+            ::kill(-pid, SIGKILL);
             break;
         }
         pollfd fds[3] = {{outOpen ? out[0] : -1, POLLIN, 0},
@@ -102,6 +108,7 @@ inline ProgramResult runProgram(const std::string& program, const std::vector<st
     ::close(err[0]);
     int wstatus = 0;
     ::waitpid(pid, &wstatus, 0);
+    ChildGroups::end(pid); // and whatever it left running
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
     return result;

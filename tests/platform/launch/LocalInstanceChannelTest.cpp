@@ -1,13 +1,16 @@
 #include "platform/LocalInstanceChannel.h"
 
 #include "platform/FileSystem.h"
+#include "support/ChildGroups.h"
 #include "support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -74,6 +77,37 @@ int connectTo(const fs::path& path) {
         return -error;
     }
     return fd;
+}
+
+// Whether the other end has hung up on `fd` (an end of file or a reset), without waiting.
+bool hungUp(int fd) {
+    char c;
+    const ssize_t got = ::recv(fd, &c, 1, MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// Starts `child` in a forked process with the descriptor limit this process was started with;
+// its pid.
+pid_t startChild(const std::function<int()>& child) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::_exit(child());
+    }
+    ::setpgid(pid, pid); // as the child does, whichever runs first
+    test::ChildGroups::track(pid);
+    return pid;
+}
+
+int openDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -235,4 +269,113 @@ TEST_F(Channel, AnotherUserCanNeitherReachTheLineNorBeHeardOnIt) {
     EXPECT_EQ(status, 0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(received.messages.empty());
+}
+
+TEST_F(Channel, ConnectionsThatSayNothingAreHungUpOnAndOnlyAFewAreHeld) {
+    LocalInstanceChannel channel(folder, "/opt/Vellicor/vellicor");
+    ASSERT_TRUE(channel.listen());
+    std::vector<int> idle;
+    for (int i = 0; i < 3 * LocalInstanceChannel::maxConnections; ++i) {
+        idle.push_back(connectTo(channel.linkPath()));
+        ASSERT_GE(idle.back(), 0);
+    }
+    const auto hungUpOn = [&] { return std::count_if(idle.begin(), idle.end(), hungUp); };
+    // Those beyond the few held are hung up on as they come; the rest once they stay silent.
+    ASSERT_TRUE(spinUntil([&] { return hungUpOn() >= 2 * LocalInstanceChannel::maxConnections; }));
+    ASSERT_TRUE(spinUntil([&] { return hungUpOn() == std::ssize(idle); },
+                          static_cast<int>(3 * LocalInstanceChannel::idleLimit.count())));
+    for (int fd : idle)
+        ::close(fd);
+}
+
+TEST_F(Channel, AFloodOfIdleConnectionsWithFewDescriptorsLeftLeavesTheLineUp) {
+    LocalInstanceChannel channel(folder, "/opt/Vellicor/vellicor");
+    Received received;
+    channel.setMessageHandler(received.handler());
+    ASSERT_TRUE(channel.listen());
+    const fs::path link = channel.linkPath();
+    const fs::path socketFile = folder / *readLink(link);
+
+    // Another process opens hundreds of connections and holds them without a word, while
+    // this one has room for only two more descriptors.
+    int ready[2], hold[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(hold, O_CLOEXEC), 0);
+    constexpr int flood = 300;
+    const pid_t flooder = startChild([&] {
+        ::close(hold[1]);
+        int opened = 0;
+        for (int i = 0; i < flood; ++i)
+            opened += connectTo(link) >= 0;
+        (void)!::write(ready[1], &opened, sizeof opened);
+        char c;
+        (void)!::read(hold[0], &c, 1); // until the test is done
+        return 0;
+    });
+    ::close(ready[1]);
+    ::close(hold[0]);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(openDescriptors() + 2);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+
+    ::fcntl(ready[0], F_SETFL, O_NONBLOCK);
+    int opened = 0;
+    bool flooded = false;
+    spinUntil([&] { return flooded = flooded || ::read(ready[0], &opened, sizeof opened) > 0; },
+              10000);
+
+    // A later copy's message still gets through: sent again until heard, as the line is
+    // free again once the silent connections it holds are hung up on.
+    const pid_t sender = startChild([&] {
+        const char line[] = "{\"message\": \"activate\", \"program\": \"/fine\"}\n";
+        for (;;) {
+            const int fd = connectTo(link);
+            if (fd >= 0) {
+                (void)!::write(fd, line, sizeof line - 1);
+                char c;
+                (void)!::read(fd, &c, 1);
+                ::close(fd);
+            }
+            ::usleep(100'000);
+        }
+        return 0;
+    });
+    const bool heard = spinUntil([&] { return !received.messages.empty(); },
+                                 static_cast<int>(4 * LocalInstanceChannel::idleLimit.count()));
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    test::ChildGroups::end(sender);
+    ::close(hold[1]);
+    ::waitpid(flooder, nullptr, 0);
+    test::ChildGroups::end(flooder);
+    ::close(ready[0]);
+
+    EXPECT_TRUE(flooded);
+    EXPECT_EQ(opened, flood);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(received.messages.front().second, "/fine");
+    // Still listening, at the same place.
+    struct stat st {};
+    EXPECT_TRUE(::lstat(socketFile.c_str(), &st) == 0 && S_ISSOCK(st.st_mode));
+    LocalInstanceChannel later(folder, "/opt/Vellicor/vellicor");
+    EXPECT_EQ(later.answeringCopy(), self);
+}
+
+TEST_F(Channel, ARuntimeFolderOthersCouldHaveMadeOrChangedIsRefused) {
+    // Open to every user's writes, as /tmp is: another user could swap our folder in it.
+    fs::permissions(top, fs::perms::all);
+    LocalInstanceChannel open(folder, "/opt/Vellicor/vellicor");
+    EXPECT_FALSE(open.answeringCopy());
+    EXPECT_FALSE(open.listen());
+    EXPECT_FALSE(fs::exists(folder));
+    fs::permissions(top, fs::perms::owner_all);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "making another user's folder needs root";
+    // Made first by another user, closed to everyone else: still not ours.
+    ASSERT_EQ(::chown(top.c_str(), 65534, 65534), 0);
+    LocalInstanceChannel theirs(folder, "/opt/Vellicor/vellicor");
+    EXPECT_FALSE(theirs.listen());
+    EXPECT_FALSE(fs::exists(folder));
+    ASSERT_EQ(::chown(top.c_str(), 0, 0), 0);
 }

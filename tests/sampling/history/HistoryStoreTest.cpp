@@ -109,6 +109,8 @@ TEST(HistoryStore, ReadingADamagedDayFileKeepsWhatIsWhole) {
         {"non-finite.json", {0.25, 0.75}},
         {"not-array.json", {}},
         {"missing.json", {}},
+        {"bom.json", {0.25, 0.5, 0.75}},
+        {"prefixed.json", {0.25, 0.5, 0.75}},
     };
     for (const auto& c : cases) {
         auto points = HistoryStore::readDayFile(fs::path(VELLICOR_FIXTURES) / "history" / c.file);
@@ -119,18 +121,41 @@ TEST(HistoryStore, ReadingADamagedDayFileKeepsWhatIsWhole) {
     }
 }
 
-TEST(HistoryStore, AFileThatIsNotJsonIsReplacedByTheNextMinute) {
-    Harness h;
-    h.plant("2026-03-10.json", "not json");
-    h.store.record(point(local(2026, 3, 10, 10, 0, 0), 0.2));
-    h.store.record(point(local(2026, 3, 10, 10, 1, 0), 0.2));
-    EXPECT_EQ(h.day("2026-03-10").size(), 1u);
+TEST(HistoryStore, ADamagedDayFileIsKeptAsBadAndWhatCanBeReadCarriesOn) {
+    const std::string good = *readFile(fs::path(VELLICOR_FIXTURES) / "history" / "good.json");
+    struct Case {
+        std::string text;
+        std::size_t carried; // points read from the damaged file
+    } cases[] = {
+        {"not json", 0},
+        {"\xEF\xBB\xBF" + good, 3},
+        {"stray" + good, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 10));
+        Harness h;
+        h.current = local(2026, 3, 10, 12, 0);
+        h.plant("2026-03-10.json", c.text);
+        h.store.record(point(local(2026, 3, 10, 11, 0, 0), 0.2));
+        h.store.record(point(local(2026, 3, 10, 11, 1, 0), 0.2));
+        h.store.record(point(local(2026, 3, 10, 11, 2, 0), 0.2));
+        EXPECT_EQ(h.day("2026-03-10").size(), c.carried + 2);
+        // Kept once, as it was, and never overwritten by a later minute.
+        EXPECT_EQ(readFile(h.folder() / "2026-03-10.json.bad"), c.text);
+        // It goes with its day.
+        h.current = local(2026, 5, 10, 12, 0);
+        h.store.prune(30);
+        EXPECT_FALSE(fs::exists(h.folder() / "2026-03-10.json.bad"));
+    }
 }
 
 TEST(HistoryStore, PruneKeepsTheRetainedDaysAndEveryNameThatIsNoDay) {
-    const std::vector<std::string> planted{"2026-03-10.json", "2026-03-09.json", "2026-02-09.json",
-                                           "2026-02-08.json", "notes.txt",       "2026-13-01.json"};
-    const std::vector<std::string> notDays{"notes.txt", "2026-13-01.json"};
+    // Names of years no time holds (from 2263 on) are no days either.
+    const std::vector<std::string> planted{
+        "2026-03-10.json", "2026-03-09.json", "2026-02-09.json", "2026-02-08.json",    "notes.txt",
+        "2026-13-01.json", "2263-01-01.json", "9999-12-31.json", "2026-02-08.json.bak"};
+    const std::vector<std::string> notDays{"notes.txt", "2026-13-01.json", "2026-02-08.json.bak",
+                                           "2263-01-01.json", "9999-12-31.json"};
     struct Case {
         std::int64_t days;
         std::vector<std::string> keptDays;

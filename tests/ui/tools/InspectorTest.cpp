@@ -131,6 +131,7 @@ struct SheetRig {
     RecordingRevealer revealer;
     QStringList proposed;
     std::optional<QString> choice;
+    QStringList failures;
 
     InspectorView::Services
     services(std::function<std::optional<ProcessDetails>(std::int32_t)> read) {
@@ -142,6 +143,8 @@ struct SheetRig {
                         proposed << name;
                         return choice;
                     },
+                .showFailure = [this](QWidget*, const QString& title,
+                                      const QString& text) { failures << title + "|" + text; },
                 .pool = &pool};
     }
     InspectorView::Services services(std::optional<ProcessDetails> details) {
@@ -219,6 +222,26 @@ TEST(ProcessReport, WritesEveryFactQuotedWithLineFeedEndings) {
     };
     for (const auto& [details, expected] : cases)
         EXPECT_EQ(processReportCSV(details), expected) << details.name;
+}
+
+TEST(ProcessReport, CellsThatASpreadsheetWouldRunAsFormulasStayText) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"=HYPERLINK(\"http://x.test\",\"open\")"},
+         "\"'=HYPERLINK(\"\"http://x.test\"\",\"\"open\"\")\""},
+        {{"+1+1"}, "\"'+1+1\""},
+        {{"-2+3", "-x"}, "\"'-2+3 -x\""},
+        {{"@SUM(A1)"}, "\"'@SUM(A1)\""},
+        {{"\t=1"}, "\"'\t=1\""},
+        {{"sleep", "=1"}, "\"sleep =1\""},
+    };
+    for (const auto& [arguments, cell] : cases) {
+        ProcessDetails d = sampleDetails();
+        d.arguments = arguments;
+        d.name = "=cmd|' /C calc'!A0";
+        const std::string csv = processReportCSV(d);
+        EXPECT_NE(csv.find("\"Command line\"," + cell + "\n"), std::string::npos) << csv;
+        EXPECT_NE(csv.find("\"Name\",\"'=cmd|' /C calc'!A0\"\n"), std::string::npos) << csv;
+    }
 }
 
 TEST(ProcessReport, ProposesTheNameAndPidAsAFileNotAFolder) {
@@ -471,10 +494,23 @@ TEST(InspectorView, ExportsTheReportWhereTheUserChoosesAndRevealsTheExecutable) 
     QTest::mouseClick(view->exportButton(), Qt::LeftButton);
     EXPECT_EQ(readAll(report), processReportCSV(d));
 
-    // A place that cannot be written: nothing happens, nothing is shown.
+    EXPECT_TRUE(rig.failures.isEmpty());
+
+    // A place that cannot be written: the user is told why.
     rig.choice = QString::fromStdString((folder / "missing" / "r.csv").string());
     QTest::mouseClick(view->exportButton(), Qt::LeftButton);
     EXPECT_FALSE(fs::exists(folder / "missing"));
+    EXPECT_EQ(rig.failures, QStringList{"Couldn’t export the report|r.csv could not be saved: "
+                                        "No such file or directory."});
+    if (::geteuid() != 0) { // root writes into any folder
+        fs::create_directory(folder / "read-only");
+        fs::permissions(folder / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+        rig.choice = QString::fromStdString((folder / "read-only" / "r.csv").string());
+        QTest::mouseClick(view->exportButton(), Qt::LeftButton);
+        EXPECT_EQ(rig.failures.last(), "Couldn’t export the report|r.csv could not be saved: "
+                                       "Permission denied.");
+        fs::permissions(folder / "read-only", fs::perms::owner_all);
+    }
 
     QTest::mouseClick(view->revealButton(), Qt::LeftButton);
     EXPECT_EQ(rig.revealer.revealed, std::vector<fs::path>{"/usr/bin/node"});

@@ -29,12 +29,16 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace vellicor {
 
@@ -136,6 +140,13 @@ InspectorView::Services InspectorView::Services::standard() {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
+    };
+    s.showFailure = [](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox alert(QMessageBox::Warning, QStringLiteral("Vellicor"), title, QMessageBox::Ok,
+                          parent);
+        alert.setTextFormat(Qt::PlainText);
+        alert.setInformativeText(text);
+        alert.exec();
     };
     s.pool = &toolPool();
     return s;
@@ -415,8 +426,13 @@ void InspectorView::exportCSV(const ProcessDetails& details) {
     const auto chosen =
         services_.chooseReportFile(this, QString::fromStdString(proposedReportName(details)));
     if (!chosen || chosen->isEmpty()) return;
-    // A failed write is not reported: the user sees no file where they chose.
-    writeFileAtomically(QFile::encodeName(*chosen).toStdString(), processReportCSV(details));
+    if (writeFileAtomically(QFile::encodeName(*chosen).toStdString(), processReportCSV(details)))
+        return;
+    const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    if (services_.showFailure)
+        services_.showFailure(
+            this, QStringLiteral("Couldn’t export the report"),
+            QStringLiteral("%1 could not be saved: %2.").arg(QFileInfo(*chosen).fileName(), why));
 }
 
 void InspectorView::quitProcess(bool force) {

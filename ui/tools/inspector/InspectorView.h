@@ -51,6 +51,8 @@ public:
         // The file the user chose for the report, or none when they cancelled.
         std::function<std::optional<QString>(QWidget* parent, const QString& proposedName)>
             chooseReportFile;
+        // Tells the user that an operation they started failed, and why.
+        std::function<void(QWidget* parent, const QString& title, const QString& text)> showFailure;
         QThreadPool* pool = nullptr;
 
         static Services standard();

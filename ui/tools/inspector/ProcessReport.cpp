@@ -1,6 +1,7 @@
 #include "ui/tools/inspector/ProcessReport.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace vellicor {
 
@@ -8,6 +9,10 @@ namespace {
 
 void appendQuoted(std::string& out, const std::string& cell) {
     out += '"';
+    // A spreadsheet reads a cell that begins so as a formula (a command line of
+    // "=HYPERLINK(...)" would become a link): the quote mark keeps it text.
+    if (!cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos)
+        out += '\'';
     for (char c : cell) {
         if (c == '"') out += '"';
         out += c;

@@ -2,9 +2,10 @@
 
 // The process report that the inspector saves: a CSV file of the inspector's 20 labelled
 // facts, one line per fact under the header line "Field,Value". Every cell is quoted with its
-// double quotes doubled, lines end in a line feed (the last one too), and the text is UTF-8
-// without a byte-order mark. A line feed inside a value stays inside its quotes, so a
-// spreadsheet still reads one fact per record.
+// double quotes doubled, and one that begins with "=", "+", "-", "@", a tab or a carriage
+// return gets a leading "'" so that no spreadsheet runs it as a formula; lines end in a line feed
+// (the last one too), and the text is UTF-8 without a byte-order mark. A line feed inside a value
+// stays inside its quotes, so a spreadsheet still reads one fact per record.
 
 #include "sampling/probes/ProcessDetails.h"
 
