@@ -22,21 +22,6 @@ mkdir -p "$tmp/config/Vellicor"
 printf '{"onboarded": true, "autoCheckUpdates": false}\n' >"$settings"
 start_app "$app"
 
-title() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
-# The app's visible top-level window titled exactly $1.
-window() { xdotool search --onlyvisible --classname '^vellicor$' 2>/dev/null |
-    while read -r w; do [[ $(title "$w") == "$1" ]] && { echo "$w"; break; }; done || true; }
-# Waits up to 10 seconds (a loaded machine) for a window titled $1 and prints it.
-await() {
-    local w=
-    for _ in $(seq 200); do w=$(window "$1"); [[ -n $w ]] && { echo "$w"; return 0; }; sleep 0.05; done
-    cat "$tmp/out" >&2
-    fail "no window titled \"$1\""
-}
-gone() {
-    for _ in $(seq 200); do [[ -z $(window "$1") ]] && return 0; sleep 0.05; done
-    fail "the window \"$1\" is still on screen"
-}
 key() { xdotool key --clearmodifiers "$@"; }
 # Waits for the focus to be on "ROLE|NAME" $1.
 focus_on() {

@@ -26,32 +26,22 @@ printf '{"onboarded": true, "autoCheckUpdates": false, "menuMetrics": ["cpu"]}\n
     >"$tmp/config/Vellicor/settings.json"
 start_app "$app"
 
-# The app's visible top-level window titled "$1 — Vellicor".
-title() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
-window() { xdotool search --onlyvisible --classname '^vellicor$' 2>/dev/null |
-    while read -r w; do [[ $(title "$w") == "$1 — Vellicor" ]] && { echo "$w"; break; }; done || true; }
-await() {
-    local w=
-    for _ in $(seq 200); do w=$(window "$1"); [[ -n $w ]] && { echo "$w"; return 0; }; sleep 0.05; done
-    cat "$tmp/out" >&2
-    fail "no window \"$1 — Vellicor\""
-}
 
-main=$(await Overview)
+main=$(await "Overview — Vellicor")
 tree overview
 tree named
 # With no window manager the keyboard goes to the window under the pointer.
 xdotool mousemove --window "$main" 600 400
 xdotool key --clearmodifiers ctrl+2
-await Apps >/dev/null
+await "Apps — Vellicor" >/dev/null
 tree apps
 tree named
 # The diagnosis and Dev Cleanup: their buttons, boxes and the age picker's label.
 xdotool key --clearmodifiers ctrl+shift+d
-await "Why Is It Slow?" >/dev/null
+await "Why Is It Slow? — Vellicor" >/dev/null
 tree named
 xdotool key --clearmodifiers ctrl+shift+k
-await "Dev Cleanup" >/dev/null
+await "Dev Cleanup — Vellicor" >/dev/null
 tree named
 
 # The popover: a click on the CPU icon in the panel (the app's window inside trayer's).
@@ -83,6 +73,6 @@ tree no-window CPU
 xdotool mousemove --window "$main" 600 400
 xdotool windowfocus --sync "$main"
 xdotool key --clearmodifiers ctrl+comma
-await General >/dev/null
+await "General — Vellicor" >/dev/null
 tree named
 echo "screen reader under Xvfb: figures, page tabs, the apps table, names, the popover and settings read"

@@ -21,21 +21,6 @@ mkdir -p "$tmp/config/Vellicor"
 printf '{"theme": "%s", "autoCheckUpdates": false}\n' "$theme" >"$settings"
 start_app "$app"
 
-# The app's visible top-level window whose title is exactly $1.
-window() { xdotool search --onlyvisible --classname '^vellicor$' 2>/dev/null |
-    while read -r w; do [[ $(title "$w") == "$1" ]] && { echo "$w"; break; }; done || true; }
-title() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
-# Waits up to 10 seconds for a window titled $1 and prints it (a loaded machine is slow).
-await() {
-    local w=
-    for _ in $(seq 200); do w=$(window "$1"); [[ -n $w ]] && { echo "$w"; return 0; }; sleep 0.05; done
-    cat "$tmp/out" >&2
-    fail "no window titled \"$1\""
-}
-gone() {
-    for _ in $(seq 200); do [[ -z $(window "$1") ]] && return 0; sleep 0.05; done
-    fail "the window \"$1\" is still on screen"
-}
 size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 # Waits until window $1 has kept its place and size for a few polls: a window placed over
 # another may move once more after it is mapped, and a click aimed before that goes astray.

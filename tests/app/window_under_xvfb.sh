@@ -22,7 +22,6 @@ start_app "$app"
 
 # The main window: the app's visible top-level window.
 window() { xdotool search --onlyvisible --classname '^vellicor$' 2>/dev/null | head -1 || true; }
-title() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 # Waits up to 10 seconds (a loaded machine) for the window's title to read $1.
 expect_title() {
     local now=

@@ -108,3 +108,23 @@ start_app() {
     env "${own_env[@]}" "$1" </dev/null >"$tmp/out" 2>&1 &
     pid=$!
 }
+
+# The app's windows by their titles, for the scripts that drive it (a loaded machine is slow:
+# each wait takes up to 10 seconds).
+# The title of window $1.
+title() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
+# The app's visible top-level window whose title is exactly $1.
+titled_window() { xdotool search --onlyvisible --classname '^vellicor$' 2>/dev/null |
+    while read -r w; do [[ $(title "$w") == "$1" ]] && { echo "$w"; break; }; done || true; }
+# Waits for a window titled $1 and prints it.
+await() {
+    local w=
+    for _ in $(seq 200); do w=$(titled_window "$1"); [[ -n $w ]] && { echo "$w"; return 0; }; sleep 0.05; done
+    cat "$tmp/out" >&2
+    fail "no window titled \"$1\""
+}
+# Waits until no window is titled $1.
+gone() {
+    for _ in $(seq 200); do [[ -z $(titled_window "$1") ]] && return 0; sleep 0.05; done
+    fail "the window \"$1\" is still on screen"
+}
