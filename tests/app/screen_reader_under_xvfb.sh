@@ -45,21 +45,20 @@ await "Dev Cleanup — Vellicor" >/dev/null
 tree named
 
 # The popover: a click on the CPU icon in the panel (the app's window inside trayer's).
-icon=$(xwininfo -root -tree 2>/dev/null | awk '
-    /"panel": \("panel" "trayer"\)/ { inpanel = 1; next }
-    inpanel && /"Vellicor": \("vellicor"/ {
-        for (i = 1; i <= NF; i++) if ($i ~ /^\+-?[0-9]+\+-?[0-9]+$/) abs = $i
-        for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) size = $i
-        split(size, wh, /[x+]/); split(abs, xy, "+"); print xy[2] + wh[1] / 2, xy[3] + wh[2] / 2; exit }')
-for _ in $(seq 200); do
-    [[ -n $icon ]] && break
-    sleep 0.05
-    icon=$(xwininfo -root -tree 2>/dev/null | awk '
+# The centre of the app's (first) icon in trayer's panel, or nothing while none is docked.
+icon_centre() {
+    xwininfo -root -tree 2>/dev/null | awk '
         /"panel": \("panel" "trayer"\)/ { inpanel = 1; next }
         inpanel && /"Vellicor": \("vellicor"/ {
             for (i = 1; i <= NF; i++) if ($i ~ /^\+-?[0-9]+\+-?[0-9]+$/) abs = $i
             for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) size = $i
-            split(size, wh, /[x+]/); split(abs, xy, "+"); print xy[2] + wh[1] / 2, xy[3] + wh[2] / 2; exit }')
+            split(size, wh, /[x+]/); split(abs, xy, "+"); print xy[2] + wh[1] / 2, xy[3] + wh[2] / 2; exit }'
+}
+icon=
+for _ in $(seq 200); do
+    icon=$(icon_centre)
+    [[ -n $icon ]] && break
+    sleep 0.05
 done
 [[ -n $icon ]] || fail "no tray icon in the panel"
 read -r ix iy <<<"$icon"

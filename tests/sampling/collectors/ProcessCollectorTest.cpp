@@ -721,10 +721,6 @@ TEST(ProcessCollector, ChildrenEndingTogetherAreTakenOffTheAncestorThatStays) {
     EXPECT_DOUBLE_EQ(findApp(s, "/usr/bin/make")->diskWrite, 500);
 }
 
-namespace {
-
-// The same process table, made to look as if every process ran before every read: the
-// collector then reads memory and disk of all of them every time.
 TEST(ProcessCollector, ProcessorTimeOfProcessesThatEndedIsCountedApart) {
     Collecting t;
     t.source.add(200, process("/usr/bin/make"));
@@ -756,6 +752,10 @@ TEST(ProcessCollector, ProcessorTimeOfProcessesThatEndedIsCountedApart) {
     EXPECT_EQ(t.collector.sample().endedCPU, 0);
 }
 
+namespace {
+
+// The same process table, made to look as if every process ran before every read: the
+// collector then reads memory and disk of all of them every time.
 class AlwaysRunning final : public ProcessSource {
 public:
     explicit AlwaysRunning(FakeProcessSource& inner) : inner_(inner) {}
