@@ -400,14 +400,13 @@ void CleanupView::refreshHero() {
     const std::uint64_t selected = scanner_.selectedSize();
     const QString label =
         scanner_.cleaning() ? QString("Cleaning\u2026") : "Clean " + bytes(selected);
-    // The kit's button keeps its title: a new title is a new button.
-    if (!clean_ || clean_->text() != label) {
-        delete clean_;
+    if (!clean_) {
         clean_ =
             new GradientButton(label, QString("sparkles"), Palette::brandGradient(), cleanHolder_);
-        clean_->setText(label);
         connect(clean_, &GradientButton::clicked, this, &CleanupView::confirmClean);
         cleanHolder_->layout()->addWidget(clean_);
+    } else if (clean_->title() != label) {
+        clean_->setTitle(label);
     }
     clean_->setBusy(scanner_.cleaning());
     clean_->setEnabled(!(selected == 0 && count == 0));

@@ -46,9 +46,7 @@ GradientButton::GradientButton(const QString& title, std::optional<QString> icon
                                KitGradient gradient, QWidget* parent)
     : QAbstractButton(parent), title_(title), icon_(std::move(icon)),
       gradient_(std::move(gradient)), spinner_(new QVariantAnimation(this)) {
-    // The title is drawn here; the button's own text serves accessibility, with every "&"
-    // doubled so Qt never reads one as a shortcut marker.
-    setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    setTitle(title);
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -85,6 +83,15 @@ double GradientButton::contentWidth() const {
     else if (icon_)
         w += symbolSide(iconPoints) + spacing;
     return w;
+}
+
+void GradientButton::setTitle(const QString& title) {
+    title_ = title;
+    // The title is drawn here; the button's own text serves accessibility, with every "&"
+    // doubled so Qt never reads one as a shortcut marker.
+    setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    updateGeometry();
+    update();
 }
 
 QSize GradientButton::sizeHint() const {

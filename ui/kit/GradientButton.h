@@ -19,6 +19,10 @@ public:
     GradientButton(const QString& title, std::optional<QString> icon, KitGradient gradient,
                    QWidget* parent = nullptr);
 
+    // A new title: the button takes the width it needs for it.
+    void setTitle(const QString& title);
+    QString title() const { return title_; }
+
     void setBusy(bool busy);
     bool busy() const { return busy_; }
 

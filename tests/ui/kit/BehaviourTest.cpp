@@ -411,6 +411,21 @@ TEST(Layout, PanelWithoutTitleAndHeaderTrailingAtTheRightEnd) {
     EXPECT_EQ(trailing->geometry().right(), 599);
 }
 
+TEST(Layout, AGradientButtonTakesTheWidthOfANewTitle) {
+    PageHeader header(QStringLiteral("Dev Cleanup"), std::nullopt, QStringLiteral("sparkles"),
+                      Palette::mint());
+    auto* button =
+        new GradientButton(QStringLiteral("Clean 0 B"), std::nullopt, Palette::brandGradient());
+    header.addTrailing(button);
+    showOffscreen(header, {600, 40});
+    const int narrow = button->width();
+    button->setTitle(QStringLiteral("Clean 12.5 GB & more"));
+    QApplication::processEvents();
+    EXPECT_GT(button->width(), narrow);
+    EXPECT_EQ(button->geometry().right(), 599) << "still at the row's end";
+    EXPECT_EQ(button->text(), QStringLiteral("Clean 12.5 GB && more")) << "no shortcut marker";
+}
+
 TEST(Layout, SpacersKeepTheRowSpacingOnBothSides) {
     // The page header: 12 on each side of its spacer of at least 8, so at least 32 between
     // the titles and the trailing controls, however narrow the row.
