@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "sampling/history/AppHistoryStore.h"
 #include "sampling/history/LocalCalendar.h"
+#include "ui/tools/history/AppHistoryFigures.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -176,6 +177,30 @@ void AppHistoryLoad30DaysCompacted(benchmark::State& state) {
     load30Days(state, days().compactedFolder);
 }
 BENCHMARK(AppHistoryLoad30DaysCompacted)->Unit(benchmark::kMillisecond);
+
+// The History page's click on "30 days": from asking for the month to the buckets, the apps'
+// totals and the growing-memory suspects being ready for the view, on the month the app keeps
+// and on the worst case.
+void clickToReady(benchmark::State& state, const fs::path& folder) {
+    Days& d = days();
+    SerialQueue writer{"test-history"};
+    AppHistoryStore store([&] { return folder; }, [] { return now(); }, [] { return 2.0; }, writer);
+    const Time since = *LocalCalendar::addingDays(d.today, -29);
+    for (auto _ : state) {
+        AppHistoryData data = loadAppHistoryData(store, since);
+        benchmark::DoNotOptimize(data);
+    }
+}
+
+void AppHistoryMonthClickToReady(benchmark::State& state) {
+    clickToReady(state, days().compactedFolder);
+}
+BENCHMARK(AppHistoryMonthClickToReady)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void AppHistoryMinuteMonthClickToReady(benchmark::State& state) {
+    clickToReady(state, days().folder);
+}
+BENCHMARK(AppHistoryMinuteMonthClickToReady)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void AppHistoryCompactOneDay(benchmark::State& state) {
     const std::string& text = days().sampleDay;
