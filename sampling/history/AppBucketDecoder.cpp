@@ -47,18 +47,21 @@ public:
 private:
     struct EdgeHash {
         std::size_t operator()(std::string_view text) const noexcept {
-            std::uint64_t head = 0, tail = 0;
+            // The last 16 bytes: ids end alike (".desktop" is 8) and differ just before.
+            std::uint64_t words[3] = {0, 0, 0};
             const std::size_t n = text.size();
-            if (n >= 8) {
-                std::memcpy(&head, text.data(), 8);
-                std::memcpy(&tail, text.data() + n - 8, 8);
-            } else {
-                std::memcpy(&head, text.data(), n);
+            if (n >= 24) {
+                std::memcpy(&words[0], text.data(), 8);
+                std::memcpy(&words[1], text.data() + n - 16, 16);
+            } else if (n > 0) {
+                std::memcpy(words, text.data(), n);
             }
-            std::uint64_t h = (tail ^ (head * 0x9e3779b97f4a7c15ULL)) + n;
-            h ^= h >> 29;
-            h *= 0xbf58476d1ce4e5b9ULL;
-            return static_cast<std::size_t>(h ^ (h >> 32));
+            std::uint64_t h = n;
+            for (std::uint64_t w : words) {
+                h = (h ^ w) * 0x9e3779b97f4a7c15ULL;
+                h ^= h >> 32;
+            }
+            return static_cast<std::size_t>(h);
         }
     };
     std::unordered_map<std::string_view, SharedString, EdgeHash> names_; // keys view their values

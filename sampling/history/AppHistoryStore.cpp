@@ -237,18 +237,27 @@ std::vector<LeakSuspect> AppHistoryStore::leakSuspects(const std::vector<AppBuck
                                                        std::uint64_t minimumGrowth) {
     struct Points {
         std::string id;
-        std::string name;
+        SharedString name;
         std::vector<std::pair<double, double>> p; // (seconds since 1970, memory)
     };
     std::vector<Points> apps;
-    std::unordered_map<std::string, std::size_t> index;
+    // Found by the id's buffer first, which the buckets of one load share, then by its text.
+    std::unordered_map<const std::string*, std::size_t> byBuffer;
+    std::unordered_map<std::string, std::size_t> byText;
+    auto slot = [&](const SharedString& id) {
+        const std::string* buffer = &id.str();
+        if (auto found = byBuffer.find(buffer); found != byBuffer.end()) return found->second;
+        auto [it, added] = byText.try_emplace(id.str(), apps.size());
+        if (added) apps.push_back(Points{.id = id});
+        byBuffer.emplace(buffer, it->second);
+        return it->second;
+    };
     for (const auto& b : buckets) {
         const double t = secondsSince1970(b.t);
         for (const auto& s : b.a) {
-            auto [it, added] = index.try_emplace(s.id, apps.size());
-            if (added) apps.push_back(Points{.id = s.id});
-            apps[it->second].name = s.n;
-            apps[it->second].p.emplace_back(t, static_cast<double>(s.m));
+            Points& app = apps[slot(s.id)];
+            if (!app.name.sharesWith(s.n)) app.name = s.n;
+            app.p.emplace_back(t, static_cast<double>(s.m));
         }
     }
 
