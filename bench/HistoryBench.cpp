@@ -3,7 +3,8 @@
 // names as long as real desktop entries, so the files are as large as the app makes them.
 // Goal: the 30-day load under 300 ms on one core. For comparison, the month the app really
 // keeps: today and the two days before in minutes, the 27 days before them compacted.
-// The load runs on every core the benchmark may use and, pinned, on one; beside them, the
+// The files are read on the store's one reader thread, whichever cores the caller may use; to
+// hold the reader to one core too, run the benchmark under `taskset -c 0`. Beside them, the
 // floors: reading the files' bytes, and reading them and indexing each line's JSON structure
 // (simdjson's first stage, which any decoding of the lines pays).
 
@@ -11,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "sampling/history/AppHistoryStore.h"
 #include "sampling/history/LocalCalendar.h"
+#include "ui/tools/history/AppHistoryFigures.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -108,7 +110,8 @@ void AppHistoryLoad30Days(benchmark::State& state) {
 }
 BENCHMARK(AppHistoryLoad30Days)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same on one core: the load starts no more threads than its caller may use cores.
+// The same with the caller pinned to one core (the reader thread, started by the first load,
+// keeps its own cores: `taskset -c 0` pins both).
 void AppHistoryLoad30DaysOneCore(benchmark::State& state) {
     cpu_set_t all;
     CPU_ZERO(&all);
@@ -176,6 +179,30 @@ void AppHistoryLoad30DaysCompacted(benchmark::State& state) {
     load30Days(state, days().compactedFolder);
 }
 BENCHMARK(AppHistoryLoad30DaysCompacted)->Unit(benchmark::kMillisecond);
+
+// The History page's click on "30 days": from asking for the month to the buckets, the apps'
+// totals and the growing-memory suspects being ready for the view, on the month the app keeps
+// and on the worst case.
+void clickToReady(benchmark::State& state, const fs::path& folder) {
+    Days& d = days();
+    SerialQueue writer{"test-history"};
+    AppHistoryStore store([&] { return folder; }, [] { return now(); }, [] { return 2.0; }, writer);
+    const Time since = *LocalCalendar::addingDays(d.today, -29);
+    for (auto _ : state) {
+        AppHistoryData data = loadAppHistoryData(store, since);
+        benchmark::DoNotOptimize(data);
+    }
+}
+
+void AppHistoryMonthClickToReady(benchmark::State& state) {
+    clickToReady(state, days().compactedFolder);
+}
+BENCHMARK(AppHistoryMonthClickToReady)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void AppHistoryMinuteMonthClickToReady(benchmark::State& state) {
+    clickToReady(state, days().folder);
+}
+BENCHMARK(AppHistoryMinuteMonthClickToReady)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void AppHistoryCompactOneDay(benchmark::State& state) {
     const std::string& text = days().sampleDay;

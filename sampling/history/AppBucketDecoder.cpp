@@ -1,16 +1,15 @@
 #include "sampling/history/AppBucketDecoder.h"
 
 #include "model/JsonDecoder.h"
+#include "sampling/SerialQueue.h"
 #include "sampling/history/OnDemandFields.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -22,14 +21,6 @@ constexpr std::size_t padding = simdjson::SIMDJSON_PADDING;
 // A day file is read up to this size, as every file of the app is (readFile).
 constexpr std::size_t fileLimit = 16 * 1024 * 1024;
 
-// The cores the calling thread may run on (threads it starts inherit that).
-std::size_t usableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-    return std::max(std::thread::hardware_concurrency(), 1u);
-}
-
 // ---- the lines as the app writes them -------------------------------------------------
 //
 // Every line the app writes has the same few keys, unescaped, once each, with numbers and
@@ -39,7 +30,10 @@ std::size_t usableCores() {
 // JSON) makes this reading give up, and the line is decoded again by the records' general
 // rules, which take it or skip it.
 
-// The apps' ids and names of the lines read so far, each kept once.
+// The apps' ids and names of the lines read so far, each kept once. A month asks for them
+// some 1.3 million times; the texts share long prefixes ("/usr/share/applications/...") and
+// differ near their ends, so the hash takes the length and the last and first few bytes
+// rather than every byte, and equal hashes are settled by comparing the texts.
 class NamePool {
 public:
     SharedString operator()(std::string_view text) {
@@ -48,9 +42,29 @@ public:
         names_.emplace(name.view(), name);
         return name;
     }
+    void clear() { names_.clear(); }
 
 private:
-    std::unordered_map<std::string_view, SharedString> names_; // keys view their values
+    struct EdgeHash {
+        std::size_t operator()(std::string_view text) const noexcept {
+            // The last 16 bytes: ids end alike (".desktop" is 8) and differ just before.
+            std::uint64_t words[3] = {0, 0, 0};
+            const std::size_t n = text.size();
+            if (n >= 24) {
+                std::memcpy(&words[0], text.data(), 8);
+                std::memcpy(&words[1], text.data() + n - 16, 16);
+            } else if (n > 0) {
+                std::memcpy(words, text.data(), n);
+            }
+            std::uint64_t h = n;
+            for (std::uint64_t w : words) {
+                h = (h ^ w) * 0x9e3779b97f4a7c15ULL;
+                h ^= h >> 32;
+            }
+            return static_cast<std::size_t>(h);
+        }
+    };
+    std::unordered_map<std::string_view, SharedString, EdgeHash> names_; // keys view their values
 };
 
 bool readName(od::value& v, SharedString& out, NamePool& names) {
@@ -192,9 +206,10 @@ AppBucketDecoder::AppBucketDecoder() : parser_(std::make_unique<Parser>()) {}
 AppBucketDecoder::~AppBucketDecoder() = default;
 
 void AppBucketDecoder::decode(const char* data, std::size_t size, std::size_t capacity,
-                              std::vector<AppBucket>& buckets) {
+                              const Take& take) {
     std::size_t at = 0;
     std::size_t apps = 0;
+    AppBucket bucket;
     while (at < size) {
         const char* found = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
         const std::size_t end = found ? static_cast<std::size_t>(found - data) : size;
@@ -211,28 +226,27 @@ void AppBucketDecoder::decode(const char* data, std::size_t size, std::size_t ca
             line = parser_->tail.data();
             room = parser_->tail.size();
         }
-        AppBucket& bucket = buckets.emplace_back();
         // The lines of a file hold about as many apps each: room for as many as the line
         // before, or the list grows five times on its way to 15 apps, moving them each time.
+        bucket = AppBucket{};
         bucket.a.reserve(apps);
         od::document document;
         if (parser_->parser.iterate(line, length, room).get(document) ||
             !readBucket(document, bucket, parser_->names)) {
             // A damaged line is skipped alone.
-            if (auto decoded = decodeJson<AppBucket>({line, length}, DateForm::secondsSince1970))
-                bucket = std::move(*decoded);
-            else {
-                buckets.pop_back();
-                continue;
-            }
+            auto decoded = decodeJson<AppBucket>({line, length}, DateForm::secondsSince1970);
+            if (!decoded) continue;
+            bucket = std::move(*decoded);
         }
         apps = bucket.a.size();
+        take(std::move(bucket));
     }
 }
 
 std::vector<AppBucket> AppBucketDecoder::decodeLines(std::string_view text) {
     std::vector<AppBucket> buckets;
-    decode(text.data(), text.size(), text.size(), buckets);
+    decode(text.data(), text.size(), text.size(),
+           [&](AppBucket&& bucket) { buckets.push_back(std::move(bucket)); });
     return buckets;
 }
 
@@ -244,8 +258,16 @@ std::optional<AppBucket> AppBucketDecoder::decodeLine(std::string_view line) {
 
 std::vector<AppBucket> AppBucketDecoder::decodeFile(const std::filesystem::path& path) {
     std::vector<AppBucket> buckets;
+    decodeFile(
+        path, [&](std::size_t size) { buckets.reserve(size / 2048 + 1); },
+        [&](AppBucket&& bucket) { buckets.push_back(std::move(bucket)); });
+    return buckets;
+}
+
+void AppBucketDecoder::decodeFile(const std::filesystem::path& path,
+                                  const std::function<void(std::size_t)>& sized, const Take& take) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return buckets;
+    if (fd < 0) return;
     struct stat st {};
     std::size_t size = 0;
     bool readable = ::fstat(fd, &st) == 0;
@@ -277,32 +299,54 @@ std::vector<AppBucket> AppBucketDecoder::decodeFile(const std::filesystem::path&
         size += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    if (!readable) return buckets;
+    if (!readable) return;
     char* text = parser_->file.get();
     std::memset(text + size, 0, padding);
     // A minute line is some 3 kB: room for the day's buckets at once.
-    buckets.reserve(size / 2048 + 1);
-    decode(text, size, size + padding, buckets);
-    return buckets;
+    sized(size / 2048 + 1);
+    decode(text, size, size + padding, take);
+}
+
+namespace {
+
+// The reader of day files: one thread for the process's life, so a load starts none, and one
+// decoder on it, whose parser and file buffer, grown to a day's size by the first load, serve
+// every later one. Loads for the page and the diagnosis take turns. It runs at the user's
+// priority: someone is waiting for what it reads.
+struct Reader {
+    SerialQueue queue{"app-history", 0};
+    AppBucketDecoder decoder;
+};
+
+Reader& reader() {
+    static Reader* shared = new Reader;
+    return *shared;
+}
+
+} // namespace
+
+void AppBucketDecoder::readFiles(const std::vector<std::filesystem::path>& files,
+                                 const std::function<void(std::size_t, std::size_t)>& sized,
+                                 const std::function<void(std::size_t, AppBucket&&)>& take) {
+    Reader& shared = reader();
+    shared.queue.sync([&] {
+        AppBucketDecoder& decoder = shared.decoder;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            decoder.decodeFile(
+                files[i], [&](std::size_t size) { sized(i, size); },
+                [&](AppBucket&& bucket) { take(i, std::move(bucket)); });
+        // The names are kept by the buckets that hold them; the pool starts again next time,
+        // so apps gone from the history do not stay in memory.
+        decoder.parser_->names.clear();
+    });
 }
 
 std::vector<std::vector<AppBucket>>
 AppBucketDecoder::decodeFiles(const std::vector<std::filesystem::path>& files) {
     std::vector<std::vector<AppBucket>> days(files.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        AppBucketDecoder decoder;
-        for (std::size_t i = next++; i < files.size(); i = next++)
-            days[i] = decoder.decodeFile(files[i]);
-    };
-    const std::size_t helpers = std::min(usableCores(), files.size()) - (files.empty() ? 0 : 1);
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    for (std::size_t i = 0; i < helpers; ++i)
-        threads.emplace_back(work);
-    work();
-    for (auto& thread : threads)
-        thread.join();
+    readFiles(
+        files, [&](std::size_t i, std::size_t size) { days[i].reserve(size); },
+        [&](std::size_t i, AppBucket&& bucket) { days[i].push_back(std::move(bucket)); });
     return days;
 }
 

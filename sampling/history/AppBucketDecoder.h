@@ -6,12 +6,13 @@
 // and names, the same in every minute, are shared between the buckets rather than copied into
 // each. A line in the form the app writes is read straight into its bucket; any other is left
 // to the records' general JSON rules (model/JsonDecoder.h), which take it or skip it alone.
-// Several day files are read on as many threads as the process has cores, one file per thread
-// at a time.
+// Several day files are read in turn on one reader thread that lives as long as the process,
+// keeping its parser and its file buffer from load to load.
 
 #include "sampling/history/AppBucket.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,10 +41,21 @@ public:
     static std::vector<std::vector<AppBucket>>
     decodeFiles(const std::vector<std::filesystem::path>& files);
 
+    // Reads the files in order on the reader thread and waits for it: `sized(i, buckets)`
+    // once file i is in memory, with about how many buckets it holds, then `take(i, bucket)`
+    // for each of its buckets as soon as it is decoded, in line order. Both run on the reader.
+    static void readFiles(const std::vector<std::filesystem::path>& files,
+                          const std::function<void(std::size_t, std::size_t)>& sized,
+                          const std::function<void(std::size_t, AppBucket&&)>& take);
+
 private:
+    using Take = std::function<void(AppBucket&&)>;
+
     // Decodes the lines of `size` bytes at `data`, of which `capacity` may be read.
-    void decode(const char* data, std::size_t size, std::size_t capacity,
-                std::vector<AppBucket>& buckets);
+    void decode(const char* data, std::size_t size, std::size_t capacity, const Take& take);
+    // Reads a day file; nothing when it cannot be read.
+    void decodeFile(const std::filesystem::path& file,
+                    const std::function<void(std::size_t)>& sized, const Take& take);
 
     struct Parser;
     std::unique_ptr<Parser> parser_;

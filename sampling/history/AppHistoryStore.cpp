@@ -4,6 +4,7 @@
 #include "model/SharedFolder.h"
 #include "platform/FileSystem.h"
 #include "sampling/history/AppBucketDecoder.h"
+#include "sampling/history/AppTotalsSum.h"
 #include "sampling/history/HistoryStore.h"
 #include "sampling/history/LocalCalendar.h"
 #include "sampling/settings/Prefs.h"
@@ -180,7 +181,7 @@ std::vector<AppBucket> AppHistoryStore::parseDay(std::string_view text) {
     return decoder.decodeLines(text);
 }
 
-std::vector<AppBucket> AppHistoryStore::load(Time since) const {
+std::vector<AppBucket> AppHistoryStore::read(Time since, AppTotalsSum* totals) const {
     std::vector<fs::path> files;
     const fs::path folder = folder_();
     std::optional<Time> day = LocalCalendar::startOfDay(since);
@@ -189,40 +190,36 @@ std::vector<AppBucket> AppHistoryStore::load(Time since) const {
         day = LocalCalendar::addingDays(*day, 1);
     }
     std::vector<AppBucket> kept;
-    for (auto& buckets : AppBucketDecoder::decodeFiles(files)) {
-        if (kept.empty()) kept.reserve(buckets.size() * files.size());
-        for (auto& bucket : buckets)
-            if (bucket.t >= since) kept.push_back(std::move(bucket));
-    }
+    AppBucketDecoder::readFiles(
+        files,
+        [&](std::size_t, std::size_t buckets) {
+            if (kept.empty()) kept.reserve(buckets * files.size());
+        },
+        [&](std::size_t, AppBucket&& bucket) {
+            if (bucket.t < since) return;
+            if (totals) totals->add(bucket);
+            kept.push_back(std::move(bucket));
+        });
     return kept;
 }
 
+std::vector<AppBucket> AppHistoryStore::load(Time since) const {
+    return read(since, nullptr);
+}
+
+AppHistoryStore::Loaded AppHistoryStore::loadWithTotals(Time since) const {
+    AppTotalsSum sum;
+    Loaded loaded;
+    loaded.buckets = read(since, &sum);
+    loaded.totals = sum.take();
+    return loaded;
+}
+
 std::vector<AppTotals> AppHistoryStore::totals(const std::vector<AppBucket>& buckets) {
-    std::vector<AppTotals> list;
-    std::vector<double> weighted;
-    std::unordered_map<std::string, std::size_t> index;
-    for (const auto& b : buckets) {
-        for (const auto& s : b.a) {
-            auto [it, added] = index.try_emplace(s.id, list.size());
-            if (added) {
-                list.push_back(AppTotals{.id = s.id, .name = s.n});
-                weighted.push_back(0);
-            }
-            AppTotals& t = list[it->second];
-            t.cpuSeconds += s.c / 100 * b.d;
-            t.energyWh += s.e / 3600;
-            t.peakMemory = std::max(t.peakMemory, s.mx);
-            t.read += s.r;
-            t.written += s.w;
-            t.network += s.x;
-            t.minutesSeen += b.d / 60;
-            weighted[it->second] += static_cast<double>(s.m) * b.d / 60;
-        }
-    }
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].minutesSeen > 0)
-            list[i].avgMemory = wholeBytes(weighted[i] / list[i].minutesSeen);
-    return list;
+    AppTotalsSum sum;
+    for (const auto& b : buckets)
+        sum.add(b);
+    return sum.take();
 }
 
 std::vector<AppPoint> AppHistoryStore::series(const std::vector<AppBucket>& buckets,
@@ -240,18 +237,27 @@ std::vector<LeakSuspect> AppHistoryStore::leakSuspects(const std::vector<AppBuck
                                                        std::uint64_t minimumGrowth) {
     struct Points {
         std::string id;
-        std::string name;
+        SharedString name;
         std::vector<std::pair<double, double>> p; // (seconds since 1970, memory)
     };
     std::vector<Points> apps;
-    std::unordered_map<std::string, std::size_t> index;
+    // Found by the id's buffer first, which the buckets of one load share, then by its text.
+    std::unordered_map<const std::string*, std::size_t> byBuffer;
+    std::unordered_map<std::string, std::size_t> byText;
+    auto slot = [&](const SharedString& id) {
+        const std::string* buffer = &id.str();
+        if (auto found = byBuffer.find(buffer); found != byBuffer.end()) return found->second;
+        auto [it, added] = byText.try_emplace(id.str(), apps.size());
+        if (added) apps.push_back(Points{.id = id});
+        byBuffer.emplace(buffer, it->second);
+        return it->second;
+    };
     for (const auto& b : buckets) {
         const double t = secondsSince1970(b.t);
         for (const auto& s : b.a) {
-            auto [it, added] = index.try_emplace(s.id, apps.size());
-            if (added) apps.push_back(Points{.id = s.id});
-            apps[it->second].name = s.n;
-            apps[it->second].p.emplace_back(t, static_cast<double>(s.m));
+            Points& app = apps[slot(s.id)];
+            if (!app.name.sharesWith(s.n)) app.name = s.n;
+            app.p.emplace_back(t, static_cast<double>(s.m));
         }
     }
 

@@ -87,6 +87,13 @@ public:
     // up to today, in date order, each in line order. Lines that do not decode are skipped.
     std::vector<AppBucket> load(Time since) const;
 
+    // The same buckets with their `totals`, summed as each bucket is decoded.
+    struct Loaded {
+        std::vector<AppBucket> buckets;
+        std::vector<AppTotals> totals;
+    };
+    Loaded loadWithTotals(Time since) const;
+
     static std::vector<AppTotals> totals(const std::vector<AppBucket>& buckets);
     static std::vector<AppPoint> series(const std::vector<AppBucket>& buckets,
                                         std::string_view appId);
@@ -138,6 +145,8 @@ private:
     };
 
     void flush(Time start);
+    // The buckets from `since` on; with `totals`, summed into them as they are decoded.
+    std::vector<AppBucket> read(Time since, class AppTotalsSum* totals) const;
     std::vector<AppSample> samples(double seconds) const;
 
     FolderURL folder_;

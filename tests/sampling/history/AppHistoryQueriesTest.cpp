@@ -189,3 +189,54 @@ TEST(AppHistoryQueries, LeakSuspectsComeLargestGrowthFirst) {
     EXPECT_EQ(suspects[0].id, "larger");
     EXPECT_EQ(suspects[1].id, "leaky");
 }
+
+// The page sums the apps while the files are decoded: the sums must be exactly those of the
+// loaded buckets, with the buckets before `since` left out, an app read once by the fast path
+// and once by the general rules (a memory written as 2.0) counted as one, and a second load
+// reading the same again.
+TEST(AppHistoryQueries, TotalsSummedWhileLoadingEqualTheLoadedBucketsTotals) {
+    TempFolder temp;
+    SerialQueue writer{"test-history"};
+    AppHistoryStore store(
+        temp.folderURL("AppHistory"), [] { return local(2026, 3, 11, 12, 0); }, [] { return 2.0; },
+        writer);
+    const fs::path folder = temp.path / "AppHistory";
+    fs::create_directories(folder);
+    writeFileAtomically(folder / "2026-03-10.jsonl",
+                        lines({bucket(local(2026, 3, 10, 8, 0), 60, {sample("early", 9, 9)}),
+                               bucket(local(2026, 3, 10, 23, 30), 60,
+                                      {sample("a", 2.5, 3 * MB), sample("b", 0.1, 7)})}) +
+                            R"({"t":1773215100,"d":3600,"a":[{"id":"a","n":"other name","c":1,)"
+                            R"("m":2.0,"mx":5,"e":3,"r":1,"w":2,"x":3}]})"
+                            "\n{\"t\":cut\n");
+    writeFileAtomically(folder / "2026-03-11.jsonl",
+                        lines({bucket(local(2026, 3, 11, 10, 0), 3600,
+                                      {sample("b", 4, 2 * GB, 12), sample("a", 1e-7, 1)})}));
+
+    const Time since = local(2026, 3, 10, 12, 0);
+    const auto expected = AppHistoryStore::totals(store.load(since));
+    ASSERT_EQ(expected.size(), 2u);
+    for (int round = 0; round < 2; ++round) {
+        const auto loaded = store.loadWithTotals(since);
+        EXPECT_EQ(loaded.buckets, store.load(since));
+        ASSERT_EQ(loaded.totals.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const AppTotals& got = loaded.totals[i];
+            const AppTotals& want = expected[i];
+            EXPECT_EQ(got.id, want.id);
+            EXPECT_EQ(got.name, want.name);
+            EXPECT_EQ(got.cpuSeconds, want.cpuSeconds);
+            EXPECT_EQ(got.energyWh, want.energyWh);
+            EXPECT_EQ(got.avgMemory, want.avgMemory);
+            EXPECT_EQ(got.peakMemory, want.peakMemory);
+            EXPECT_EQ(got.read, want.read);
+            EXPECT_EQ(got.written, want.written);
+            EXPECT_EQ(got.network, want.network);
+            EXPECT_EQ(got.minutesSeen, want.minutesSeen);
+        }
+    }
+    EXPECT_EQ(expected[0].id, "a");
+    EXPECT_EQ(expected[0].name, "name of a");
+    EXPECT_DOUBLE_EQ(expected[0].minutesSeen, 121);
+    EXPECT_EQ(expected[0].peakMemory, 3 * MB);
+}

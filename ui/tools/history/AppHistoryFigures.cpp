@@ -9,8 +9,9 @@ namespace vellicor {
 
 AppHistoryData loadAppHistoryData(const AppHistoryStore& store, Time since) {
     AppHistoryData data;
-    data.buckets = store.load(since);
-    data.totals = AppHistoryStore::totals(data.buckets);
+    auto loaded = store.loadWithTotals(since);
+    data.buckets = std::move(loaded.buckets);
+    data.totals = std::move(loaded.totals);
     data.leaks = AppHistoryStore::leakSuspects(data.buckets, leakMinimumGrowth);
     return data;
 }
