@@ -8,6 +8,10 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=${1:-$(nproc)}
 build="$top/build-asan"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# Warnings are the plain build's to judge: with the sanitizers' instrumentation GCC 12 warns of
+# values "maybe used uninitialized" where there are none (inside std::variant, for one), so
+# this build never turns warnings into errors, as a CI build otherwise does (CI set).
+unset CI
 start=$(date +%s)
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
