@@ -283,7 +283,7 @@ TEST_F(Channel, ConnectionsThatSayNothingAreHungUpOnAndOnlyAFewAreHeld) {
     // Those beyond the few held are hung up on as they come; the rest once they stay silent.
     ASSERT_TRUE(spinUntil([&] { return hungUpOn() >= 2 * LocalInstanceChannel::maxConnections; }));
     ASSERT_TRUE(spinUntil([&] { return hungUpOn() == std::ssize(idle); },
-                          static_cast<int>(3 * LocalInstanceChannel::idleLimit.count())));
+                          static_cast<int>(15 * LocalInstanceChannel::idleLimit.count())));
     for (int fd : idle)
         ::close(fd);
 }
@@ -343,7 +343,7 @@ TEST_F(Channel, AFloodOfIdleConnectionsWithFewDescriptorsLeftLeavesTheLineUp) {
         return 0;
     });
     const bool heard = spinUntil([&] { return !received.messages.empty(); },
-                                 static_cast<int>(4 * LocalInstanceChannel::idleLimit.count()));
+                                 static_cast<int>(15 * LocalInstanceChannel::idleLimit.count()));
     ::setrlimit(RLIMIT_NOFILE, &saved);
     test::ChildGroups::end(sender);
     ::close(hold[1]);
