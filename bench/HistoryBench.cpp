@@ -3,8 +3,9 @@
 // names as long as real desktop entries, so the files are as large as the app makes them.
 // Goal: the 30-day load under 300 ms on one core. For comparison, the month the app really
 // keeps: today and the two days before in minutes, the 27 days before them compacted.
-// The files are read on the store's one reader thread, whichever cores the caller may use; to
-// hold the reader to one core too, run the benchmark under `taskset -c 0`. Beside them, the
+// The files are shared out among the store's reader threads, one per core the process may use
+// (at most 8), started by the first load; to hold the whole load to one core, run the
+// benchmark under `taskset -c 0`. Beside them, the
 // floors: reading the files' bytes, and reading them and indexing each line's JSON structure
 // (simdjson's first stage, which any decoding of the lines pays).
 
@@ -110,8 +111,8 @@ void AppHistoryLoad30Days(benchmark::State& state) {
 }
 BENCHMARK(AppHistoryLoad30Days)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same with the caller pinned to one core (the reader thread, started by the first load,
-// keeps its own cores: `taskset -c 0` pins both).
+// The same with the caller pinned to one core (the reader threads, started by the first load,
+// keep their own cores: `taskset -c 0` pins them all).
 void AppHistoryLoad30DaysOneCore(benchmark::State& state) {
     cpu_set_t all;
     CPU_ZERO(&all);

@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
+#include <mutex>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -309,17 +313,36 @@ void AppBucketDecoder::decodeFile(const std::filesystem::path& path,
 
 namespace {
 
-// The reader of day files: one thread for the process's life, so a load starts none, and one
-// decoder on it, whose parser and file buffer, grown to a day's size by the first load, serve
-// every later one. Loads for the page and the diagnosis take turns. It runs at the user's
-// priority: someone is waiting for what it reads.
+// The readers of day files: one per core the process may use, at most 8, each a thread for the
+// process's life, so a load starts none, with its own decoder, whose parser and file buffer,
+// grown to a day's size by the first load, serve every later one. The files of a load are
+// shared out among them; loads for the page and the diagnosis take turns. They run at the
+// user's priority: someone is waiting for what they read.
 struct Reader {
-    SerialQueue queue{"app-history", 0};
+    explicit Reader(std::size_t index) : queue("app-history-" + std::to_string(index), 0) {}
+    SerialQueue queue;
     AppBucketDecoder decoder;
 };
 
-Reader& reader() {
-    static Reader* shared = new Reader;
+struct Readers {
+    std::mutex turn;
+    std::vector<std::unique_ptr<Reader>> list;
+};
+
+std::size_t coresToUse() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int count = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+    return static_cast<std::size_t>(std::clamp(count, 1, 8));
+}
+
+Readers& readers() {
+    static Readers* shared = [] {
+        auto* made = new Readers;
+        for (std::size_t i = 0, n = coresToUse(); i < n; ++i)
+            made->list.push_back(std::make_unique<Reader>(i));
+        return made;
+    }();
     return *shared;
 }
 
@@ -328,17 +351,97 @@ Reader& reader() {
 void AppBucketDecoder::readFiles(const std::vector<std::filesystem::path>& files,
                                  const std::function<void(std::size_t, std::size_t)>& sized,
                                  const std::function<void(std::size_t, AppBucket&&)>& take) {
-    Reader& shared = reader();
-    shared.queue.sync([&] {
-        AppBucketDecoder& decoder = shared.decoder;
-        for (std::size_t i = 0; i < files.size(); ++i)
-            decoder.decodeFile(
-                files[i], [&](std::size_t size) { sized(i, size); },
-                [&](AppBucket&& bucket) { take(i, std::move(bucket)); });
-        // The names are kept by the buckets that hold them; the pool starts again next time,
-        // so apps gone from the history do not stay in memory.
-        decoder.parser_->names.clear();
-    });
+    Readers& pool = readers();
+    std::lock_guard turn(pool.turn);
+    // With one reader, or one file, nothing runs beside the reading: each bucket is handed on
+    // as it is decoded, on the reader, rather than kept until its file is done.
+    if (pool.list.size() == 1 || files.size() <= 1) {
+        AppBucketDecoder& decoder = pool.list.front()->decoder;
+        pool.list.front()->queue.sync([&] {
+            for (std::size_t i = 0; i < files.size(); ++i)
+                decoder.decodeFile(
+                    files[i], [&](std::size_t size) { sized(i, size); },
+                    [&](AppBucket&& bucket) { take(i, std::move(bucket)); });
+            decoder.parser_->names.clear();
+        });
+        return;
+    }
+
+    struct Day {
+        std::vector<AppBucket> buckets;
+        std::optional<std::size_t> size; // absent when the file could not be read
+        bool done = false;
+    };
+    std::vector<Day> days(files.size());
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t next = 0; // the first file no reader has taken yet
+    std::size_t running = std::min(pool.list.size(), files.size());
+    std::exception_ptr failure;
+
+    for (std::size_t r = 0, n = running; r < n; ++r) {
+        AppBucketDecoder& decoder = pool.list[r]->decoder;
+        pool.list[r]->queue.async([&] {
+            std::unique_lock lock(mutex);
+            while (next < files.size()) {
+                const std::size_t i = next++;
+                lock.unlock();
+                Day day;
+                try {
+                    decoder.decodeFile(
+                        files[i],
+                        [&](std::size_t size) {
+                            day.size = size;
+                            day.buckets.reserve(size);
+                        },
+                        [&](AppBucket&& bucket) { day.buckets.push_back(std::move(bucket)); });
+                } catch (...) {
+                    lock.lock();
+                    if (!failure) failure = std::current_exception();
+                    next = files.size();
+                    lock.unlock();
+                }
+                day.done = true;
+                lock.lock();
+                days[i] = std::move(day);
+                finished.notify_all();
+            }
+            // The names are kept by the buckets that hold them; the pool starts again next
+            // time, so apps gone from the history do not stay in memory.
+            decoder.parser_->names.clear();
+            --running;
+            finished.notify_all();
+        });
+    }
+
+    // Each file is handed on whole, in the order of `files`, as soon as it and those before it
+    // are decoded, while the readers go on with the files after it: sums over the buckets see
+    // them in the same order whichever reader decoded which file.
+    std::exception_ptr handing;
+    try {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            Day day;
+            {
+                std::unique_lock lock(mutex);
+                finished.wait(lock, [&] { return days[i].done || failure; });
+                if (failure) break;
+                day = std::move(days[i]);
+            }
+            if (!day.size) continue;
+            sized(i, *day.size);
+            for (auto& bucket : day.buckets)
+                take(i, std::move(bucket));
+        }
+    } catch (...) {
+        handing = std::current_exception();
+        std::lock_guard lock(mutex);
+        next = files.size();
+    }
+    // The readers use this call's state until they stop.
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [&] { return running == 0; });
+    if (handing) std::rethrow_exception(handing);
+    if (failure) std::rethrow_exception(failure);
 }
 
 std::vector<std::vector<AppBucket>>

@@ -6,8 +6,9 @@
 // and names, the same in every minute, are shared between the buckets rather than copied into
 // each. A line in the form the app writes is read straight into its bucket; any other is left
 // to the records' general JSON rules (model/JsonDecoder.h), which take it or skip it alone.
-// Several day files are read in turn on one reader thread that lives as long as the process,
-// keeping its parser and its file buffer from load to load.
+// The day files of a load are shared out among a few reader threads (one per core, at most 8)
+// that live as long as the process, each keeping its parser and its file buffer from load to
+// load.
 
 #include "sampling/history/AppBucket.h"
 
@@ -41,9 +42,12 @@ public:
     static std::vector<std::vector<AppBucket>>
     decodeFiles(const std::vector<std::filesystem::path>& files);
 
-    // Reads the files in order on the reader thread and waits for it: `sized(i, buckets)`
-    // once file i is in memory, with about how many buckets it holds, then `take(i, bucket)`
-    // for each of its buckets as soon as it is decoded, in line order. Both run on the reader.
+    // Reads the files on the reader threads and hands them on in the order of `files`, each
+    // as soon as it and those before it are decoded: `sized(i, buckets)` for file i, with
+    // about how many buckets it holds (not for a file that cannot be read), then
+    // `take(i, bucket)` for each of its buckets in line order. Both run on the calling thread,
+    // while the readers go on with the later files (on the reader itself when there is one
+    // reader or one file); returns once all are handed on.
     static void readFiles(const std::vector<std::filesystem::path>& files,
                           const std::function<void(std::size_t, std::size_t)>& sized,
                           const std::function<void(std::size_t, AppBucket&&)>& take);
