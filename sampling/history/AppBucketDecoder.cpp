@@ -189,10 +189,21 @@ struct AppBucketDecoder::Parser {
     simdjson::ondemand::parser parser;
     NamePool names;
     std::string tail; // a line too near the end of the text, copied out with padding behind it
-    // A whole day file with padding behind it. Kept from file to file, and never cleared
-    // before a read: a month is 150 MB that would otherwise be zeroed and faulted in again.
+    // A whole day file with padding behind it. Kept from file to file of a load, and never
+    // cleared before a read: a month is 150 MB that would otherwise be zeroed and faulted in
+    // again. Let go once the load is done: a reader per core each keeping a day of minutes
+    // (some 5 MB) would hold tens of MB in an app that is idle between loads.
     std::unique_ptr<char[]> file;
     std::size_t fileCapacity = 0;
+
+    // What one load's reading leaves: the names, which the buckets keep alive as long as they
+    // need them, and the room for a day file and a last line.
+    void release() {
+        names.clear();
+        file.reset();
+        fileCapacity = 0;
+        std::string().swap(tail);
+    }
 
     // Room for `size` bytes and the padding, keeping the first `keep` bytes.
     char* fileRoom(std::size_t size, std::size_t keep) {
@@ -314,8 +325,8 @@ void AppBucketDecoder::decodeFile(const std::filesystem::path& path,
 namespace {
 
 // The readers of day files: one per core the process may use, at most 8, each a thread for the
-// process's life, so a load starts none, with its own decoder, whose parser and file buffer,
-// grown to a day's size by the first load, serve every later one. The files of a load are
+// process's life, so a load starts none, with its own decoder, whose parser serves every load
+// and whose file buffer, grown to a day's size, every file of one load. The files of a load are
 // shared out among them; loads for the page and the diagnosis take turns. They run at the
 // user's priority: someone is waiting for what they read.
 struct Reader {
@@ -362,7 +373,7 @@ void AppBucketDecoder::readFiles(const std::vector<std::filesystem::path>& files
                 decoder.decodeFile(
                     files[i], [&](std::size_t size) { sized(i, size); },
                     [&](AppBucket&& bucket) { take(i, std::move(bucket)); });
-            decoder.parser_->names.clear();
+            decoder.parser_->release();
         });
         return;
     }
@@ -407,8 +418,8 @@ void AppBucketDecoder::readFiles(const std::vector<std::filesystem::path>& files
                 finished.notify_all();
             }
             // The names are kept by the buckets that hold them; the pool starts again next
-            // time, so apps gone from the history do not stay in memory.
-            decoder.parser_->names.clear();
+            // time, so apps gone from the history do not stay in memory, nor a day's text.
+            decoder.parser_->release();
             --running;
             finished.notify_all();
         });

@@ -7,8 +7,8 @@
 // each. A line in the form the app writes is read straight into its bucket; any other is left
 // to the records' general JSON rules (model/JsonDecoder.h), which take it or skip it alone.
 // The day files of a load are shared out among a few reader threads (one per core, at most 8)
-// that live as long as the process, each keeping its parser and its file buffer from load to
-// load.
+// that live as long as the process, each keeping its parser from load to load and its file
+// buffer for the files of one load.
 
 #include "sampling/history/AppBucket.h"
 
