@@ -23,10 +23,5 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_stri
 export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
 cd "$build"
-# One test is left out: it runs its process out of descriptors on purpose, and there the
-# sanitizer itself cannot work. UBSan checks the dynamic type of an object it has not met yet
-# by reading memory through a pipe; without a descriptor for the pipe it reports the object's
-# type as invalid ("member call on address ... invalid vptr"), here from inside a lambda or
-# slot that captures `this`. The plain build runs the test.
-ctest -L core -E '^Channel[.]AFloodOfIdleConnections' --output-on-failure -j"$jobs"
+ctest -L core --output-on-failure -j"$jobs"
 echo "sanitizers: built in $((built - start)) s, ran in $(($(date +%s) - built)) s"

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace vellicor;
 using vellicor::test::spinUntil;
@@ -103,11 +105,19 @@ pid_t startChild(const std::function<int()>& child) {
     return pid;
 }
 
-int openDescriptors() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
+// The descriptor limit that leaves this process room for just `free` more descriptors. The
+// limit bounds descriptor numbers, not their count, so gaps below it are room too and a
+// descriptor above it none.
+rlim_t limitLeaving(int free) {
+    std::vector<int> open;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        open.push_back(std::stoi(entry.path().filename().string()));
+    // The listing's own descriptor is closed by now.
+    std::erase_if(open, [](int fd) { return ::fcntl(fd, F_GETFD) < 0; });
+    int limit = 0;
+    for (int room = 0; room < free; ++limit)
+        room += std::find(open.begin(), open.end(), limit) == open.end();
+    return static_cast<rlim_t>(limit);
 }
 
 } // namespace
@@ -288,16 +298,28 @@ TEST_F(Channel, ConnectionsThatSayNothingAreHungUpOnAndOnlyAFewAreHeld) {
         ::close(fd);
 }
 
-// Off for now: in about one run in ten the later copy's message goes unheard for the whole
-// wait, alone or beside other tests, and why is not yet known (the line's own hang-ups and its
-// limit on held connections are checked above). Run it with --gtest_also_run_disabled_tests.
-TEST_F(Channel, DISABLED_AFloodOfIdleConnectionsWithFewDescriptorsLeftLeavesTheLineUp) {
+TEST_F(Channel, AFloodOfIdleConnectionsWithFewDescriptorsLeftLeavesTheLineUp) {
     LocalInstanceChannel channel(folder, "/opt/Vellicor/vellicor");
     Received received;
     channel.setMessageHandler(received.handler());
     ASSERT_TRUE(channel.listen());
     const fs::path link = channel.linkPath();
     const fs::path socketFile = folder / *readLink(link);
+    const char line[] = "{\"message\": \"activate\", \"program\": \"/fine\"}\n";
+
+    // Before the flood the line hears one copy and hangs up on one that stays silent. Besides,
+    // the sanitizers' type check reads memory through a pipe the first time it meets a type, and
+    // a process out of descriptors has no room for the pipe: here it has met them all.
+    const int silent = connectTo(link);
+    const int heardBefore = connectTo(link);
+    ASSERT_GE(silent, 0);
+    ASSERT_GE(heardBefore, 0);
+    ASSERT_EQ(::send(heardBefore, line, sizeof line - 1, MSG_NOSIGNAL), std::ssize(line) - 1);
+    ASSERT_TRUE(spinUntil([&] { return received.messages.size() == 1 && hungUp(silent); },
+                          static_cast<int>(3 * LocalInstanceChannel::idleLimit.count())));
+    ::close(silent);
+    ::close(heardBefore);
+    received.messages.clear();
 
     // Another process opens hundreds of connections and holds them without a word, while
     // this one has room for only two more descriptors.
@@ -320,7 +342,7 @@ TEST_F(Channel, DISABLED_AFloodOfIdleConnectionsWithFewDescriptorsLeftLeavesTheL
     rlimit saved{};
     ::getrlimit(RLIMIT_NOFILE, &saved);
     rlimit low = saved;
-    low.rlim_cur = static_cast<rlim_t>(openDescriptors() + 2);
+    low.rlim_cur = limitLeaving(2);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
 
     ::fcntl(ready[0], F_SETFL, O_NONBLOCK);
@@ -332,11 +354,11 @@ TEST_F(Channel, DISABLED_AFloodOfIdleConnectionsWithFewDescriptorsLeftLeavesTheL
     // A later copy's message still gets through: sent again until heard, as the line is
     // free again once the silent connections it holds are hung up on.
     const pid_t sender = startChild([&] {
-        const char line[] = "{\"message\": \"activate\", \"program\": \"/fine\"}\n";
         for (;;) {
             const int fd = connectTo(link);
             if (fd >= 0) {
-                (void)!::write(fd, line, sizeof line - 1);
+                // The line may have hung up already, when it has no room: no SIGPIPE then.
+                (void)!::send(fd, line, sizeof line - 1, MSG_NOSIGNAL);
                 char c;
                 (void)!::read(fd, &c, 1);
                 ::close(fd);
