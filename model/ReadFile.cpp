@@ -1,17 +1,21 @@
 #include "model/ReadFile.h"
 
+#include "model/UniqueFd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vellicor {
 
 namespace {
 
-// Reads from `fd` up to `limit` bytes and closes it.
-std::optional<std::string> readAll(int fd, const struct stat* status, std::size_t limit) {
+// Reads from `file` up to `limit` bytes; the file is closed once read.
+std::optional<std::string> readAll(UniqueFd file, const struct stat* status, std::size_t limit) {
+    const int fd = file.get();
     std::string out;
     // A regular file tells its size: read it in one go into room made for it. Files of /proc
     // and /sys read as size 0 and take the loop below alone.
@@ -27,7 +31,6 @@ std::optional<std::string> readAll(int fd, const struct stat* status, std::size_
             ssize_t n = ::read(fd, out.data() + have, out.size() - have);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                ::close(fd);
                 return std::nullopt;
             }
             if (n == 0) break;
@@ -40,13 +43,11 @@ std::optional<std::string> readAll(int fd, const struct stat* status, std::size_
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
             return std::nullopt;
         }
         if (n == 0) break;
         out.append(buf, static_cast<size_t>(n));
     }
-    ::close(fd);
     if (out.size() > limit) out.resize(limit);
     return out;
 }
@@ -54,21 +55,18 @@ std::optional<std::string> readAll(int fd, const struct stat* status, std::size_
 } // namespace
 
 std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t limit) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    return readAll(fd, nullptr, limit);
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return std::nullopt;
+    return readAll(std::move(fd), nullptr, limit);
 }
 
 std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t limit) {
     // Opening a pipe for reading waits for a writer; without blocking it returns at once.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    return readAll(fd, &st, limit);
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return readAll(std::move(fd), &st, limit);
 }
 
 } // namespace vellicor

@@ -1,6 +1,8 @@
 #include "platform/FileSystem.h"
 
 #include "model/TextFields.h"
+#include "model/UniqueFd.h"
+#include "platform/UniqueDir.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,14 +35,13 @@ std::optional<std::string> readLink(const std::filesystem::path& path) {
 
 std::vector<std::string> listFolder(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
+    const UniqueDir dir(::opendir(folder.c_str()));
     if (!dir) return names;
-    while (dirent* e = ::readdir(dir)) {
+    while (dirent* e = ::readdir(dir.get())) {
         std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
         names.emplace_back(name);
     }
-    ::closedir(dir);
     return names;
 }
 
@@ -93,49 +94,45 @@ bool appendLine(const std::filesystem::path& path, std::string_view line, mode_t
     // A link planted where the file belongs is refused, never written through: what is
     // appended to is the file in our own folder or nothing.
     constexpr int flags = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = ::open(path.c_str(), flags);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
-        if (fd >= 0)
-            ::fchmod(fd, mode); // not narrowed by the umask
+    UniqueFd fd(::open(path.c_str(), flags));
+    if (!fd && errno == ENOENT) {
+        fd.reset(::open(path.c_str(), flags | O_CREAT | O_EXCL, mode));
+        if (fd)
+            ::fchmod(fd.get(), mode); // not narrowed by the umask
         else if (errno == EEXIST)
-            fd = ::open(path.c_str(), flags);
+            fd.reset(::open(path.c_str(), flags));
     }
-    if (fd < 0) return false;
+    if (!fd) return false;
     bool ok = true;
     struct stat st {};
     // Only a regular file of ours is appended to (a pipe put there would block the writer).
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
         ok = false;
     } else if (st.st_size > 0) {
         char last = 0;
         ssize_t n;
         do {
-            n = ::pread(fd, &last, 1, st.st_size - 1);
+            n = ::pread(fd.get(), &last, 1, st.st_size - 1);
         } while (n < 0 && errno == EINTR);
         if (n != 1)
             ok = false;
         else if (last != '\n')
-            ok = writeAll(fd, "\n");
+            ok = writeAll(fd.get(), "\n");
     }
-    if (ok) ok = writeAll(fd, line);
-    if (::close(fd) != 0) ok = false;
+    if (ok) ok = writeAll(fd.get(), line);
+    if (fd.close() != 0) ok = false; // a write may fail only here (a full disk over NFS)
     return ok;
 }
 
 std::vector<std::int32_t> listProcessIDs(int procFolder) {
     std::vector<std::int32_t> pids;
     if (procFolder < 0) return pids;
-    int fd = ::openat(procFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return pids;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return pids;
-    }
-    while (dirent* e = ::readdir(dir))
+    // A descriptor of its own: the listing moves its position and closes it.
+    const UniqueDir dir =
+        UniqueDir::adopt(UniqueFd(::openat(procFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    if (!dir) return pids;
+    while (dirent* e = ::readdir(dir.get()))
         if (auto pid = parseProcessID(e->d_name)) pids.push_back(*pid);
-    ::closedir(dir);
     return pids;
 }
 
@@ -143,14 +140,14 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
     thread_local std::mt19937_64 rng{std::random_device{}()};
     std::filesystem::path temp = path;
     temp += std::string(temporaryMark) + std::to_string(rng() & 0xffffffffULL);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) return false;
-    ::fchmod(fd, mode); // not narrowed by the umask
+    UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (!fd) return false;
+    ::fchmod(fd.get(), mode); // not narrowed by the umask
     const char* p = content.data();
     size_t left = content.size();
     bool ok = true;
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+        ssize_t n = ::write(fd.get(), p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
             ok = false;
@@ -159,7 +156,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (::close(fd) != 0) ok = false;
+    if (fd.close() != 0) ok = false; // a write may fail only here (a full disk over NFS)
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
         const int error = errno; // the step that failed tells why, not the clean-up
