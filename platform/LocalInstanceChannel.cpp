@@ -80,13 +80,11 @@ LocalInstanceChannel::~LocalInstanceChannel() {
 }
 
 void LocalInstanceChannel::close() {
-    if (listenFd_ < 0) return;
+    if (!listenFd_) return;
     delete notifier_;
     notifier_ = nullptr;
-    ::close(listenFd_);
-    listenFd_ = -1;
-    if (spareFd_ >= 0) ::close(spareFd_);
-    spareFd_ = -1;
+    listenFd_.reset();
+    spareFd_.reset();
     ::unlink((folder_ / socketName_).c_str());
     // Under the lock, so a copy taking over meanwhile keeps the link it makes.
     lock();
@@ -125,20 +123,19 @@ bool LocalInstanceChannel::prepareFolder() {
 }
 
 void LocalInstanceChannel::lock() {
-    if (lockFd_ >= 0 || !folderReady_) return;
-    lockFd_ = ::open((folder_ / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockFd_ < 0) return;
+    if (lockFd_ || !folderReady_) return;
+    lockFd_.reset(
+        ::open((folder_ / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!lockFd_) return;
     // A copy holds the lock only between its look and its take-over; one that hangs there
     // must not hold every later copy back for good.
     for (auto end = std::chrono::steady_clock::now() + 3s; std::chrono::steady_clock::now() < end;
          std::this_thread::sleep_for(10ms))
-        if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return;
+        if (::flock(lockFd_.get(), LOCK_EX | LOCK_NB) == 0) return;
 }
 
 void LocalInstanceChannel::unlock() {
-    if (lockFd_ < 0) return;
-    ::close(lockFd_); // closing releases the lock
-    lockFd_ = -1;
+    lockFd_.reset(); // closing releases the lock
 }
 
 std::optional<std::string> LocalInstanceChannel::answeringCopy() {
@@ -174,7 +171,7 @@ bool LocalInstanceChannel::send(InstanceMessage message) {
 }
 
 bool LocalInstanceChannel::listen() {
-    if (listenFd_ >= 0) return true;
+    if (listenFd_) return true;
     // Checked again: the folders may have changed hands since this copy looked.
     folderReady_ = folderReady_ && prepareFolder();
     if (!folderReady_) return false;
@@ -184,28 +181,28 @@ bool LocalInstanceChannel::listen() {
     const fs::path socket = folder_ / socketName_;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     auto fail = [&](const char* what) {
         std::fprintf(stderr, "vellicor: cannot listen on %s: %s\n", socket.c_str(), what);
-        if (fd >= 0) ::close(fd);
+        fd.reset();
         unlock();
         return false;
     };
-    if (fd < 0) return fail(std::strerror(errno));
+    if (!fd) return fail(std::strerror(errno));
     if (socket.native().size() >= sizeof address.sun_path) return fail("the path is too long");
     std::memcpy(address.sun_path, socket.c_str(), socket.native().size());
     ::unlink(socket.c_str()); // a leftover of an earlier process that had this pid
     // The folder is the user's alone, so nobody else reaches the socket before its mode is set.
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return fail(std::strerror(errno));
-    if (::chmod(socket.c_str(), 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+    if (::chmod(socket.c_str(), 0600) != 0 || ::listen(fd.get(), SOMAXCONN) != 0) {
         const int error = errno;
         ::unlink(socket.c_str());
         return fail(std::strerror(error));
     }
-    listenFd_ = fd;
-    spareFd_ = openSpare();
-    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    listenFd_ = std::move(fd);
+    spareFd_.reset(openSpare());
+    notifier_ = new QSocketNotifier(listenFd_.get(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &LocalInstanceChannel::accept);
     // The link is replaced in one step, so a later copy finds either the old copy or this one.
     const fs::path staged = folder_ / ("instance.tmp-" + std::to_string(::getpid()));
@@ -223,21 +220,25 @@ void LocalInstanceChannel::setMessageHandler(
 }
 
 void LocalInstanceChannel::accept() {
-    while (listenFd_ >= 0) {
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
+    // The spare could not be had back the last time it was given up (another thread took its
+    // place meanwhile): try again, so running out of descriptors stays the short matter below.
+    if (!spareFd_) spareFd_.reset(openSpare());
+    while (listenFd_) {
+        UniqueFd fd(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!fd) {
             const int error = errno;
             if (error == EINTR || error == ECONNABORTED) continue;
             if (error == EAGAIN || error == EWOULDBLOCK) return;
-            if ((error == EMFILE || error == ENFILE) && spareFd_ >= 0) {
+            if ((error == EMFILE || error == ENFILE) && spareFd_) {
                 // Out of descriptors: the spare one lets the waiting connection be taken and
                 // hung up on, so it neither wakes the loop again at once nor stays queued.
-                ::close(spareFd_);
-                const int refused = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+                spareFd_.reset();
+                UniqueFd refused(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
                 const int refusal = errno;
-                if (refused >= 0) ::close(refused);
-                spareFd_ = openSpare();
-                if (refused >= 0) continue;
+                const bool tookOne = static_cast<bool>(refused);
+                refused.reset(); // its place is the spare's again
+                spareFd_.reset(openSpare());
+                if (tookOne) continue;
                 if (refusal == EAGAIN || refusal == EWOULDBLOCK) return; // none waits any more
             }
             // Anything else (no memory, not even the spare descriptor): the line stays up
@@ -248,17 +249,16 @@ void LocalInstanceChannel::accept() {
             });
             return;
         }
-        const auto peer = peerOf(fd);
-        if (connections_ >= maxConnections || !peer || peer->uid != ::geteuid()) {
-            ::close(fd); // unread
-            continue;
-        }
+        const auto peer = peerOf(fd.get());
+        if (connections_ >= maxConnections || !peer || peer->uid != ::geteuid())
+            continue; // hung up on unread
         auto* socket = new QLocalSocket(this);
-        if (!socket->setSocketDescriptor(fd)) {
-            ::close(fd);
+        if (!socket->setSocketDescriptor(fd.get())) {
+            fd.reset();
             delete socket;
             continue;
         }
+        fd.release(); // the socket's now
         ++connections_;
         connect(socket, &QObject::destroyed, this, [this] { --connections_; });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });

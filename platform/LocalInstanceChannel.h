@@ -20,6 +20,7 @@
 //
 // A message is one JSON line: {"message": "activate", "program": "/path/to/vellicor"}.
 
+#include "model/UniqueFd.h"
 #include "platform/InstanceChannel.h"
 
 #include <QObject>
@@ -73,11 +74,11 @@ private:
     std::filesystem::path folder_;
     std::string program_;
     bool folderReady_ = false;
-    int lockFd_ = -1;
+    UniqueFd lockFd_;
     QLocalSocket* peer_ = nullptr;
-    int listenFd_ = -1;
+    UniqueFd listenFd_;
     QSocketNotifier* notifier_ = nullptr;
-    int spareFd_ = -1; // given up for a moment when the process runs out of descriptors
+    UniqueFd spareFd_; // given up for a moment when the process runs out of descriptors
     int connections_ = 0;
     std::string socketName_;
     std::function<void(InstanceMessage, const std::string&)> handler_;
