@@ -6,6 +6,11 @@
 
 namespace vellicor {
 
+detail::CompactWriter& detail::threadCompactWriter() {
+    thread_local CompactWriter writer;
+    return writer;
+}
+
 detail::JsonTape& detail::threadJsonTape() {
     thread_local JsonTape tape;
     return tape;

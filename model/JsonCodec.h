@@ -47,10 +47,12 @@ template <Record T> OrderedJson encodeRecord(const T& record, DateForm form) {
             auto put = [&](auto fieldDesc) {
                 const auto& v = record.*(fieldDesc.member);
                 using V = std::decay_t<decltype(v)>;
+                // Appended, not looked up: the field names are distinct.
+                auto& members = object.get_ref<OrderedJson::object_t&>();
                 if constexpr (IsOptional<V>::value) {
-                    if (v) object[std::string(fieldDesc.name)] = encodeValue(*v, form);
+                    if (v) members.emplace_back(fieldDesc.name, encodeValue(*v, form));
                 } else {
-                    object[std::string(fieldDesc.name)] = encodeValue(v, form);
+                    members.emplace_back(fieldDesc.name, encodeValue(v, form));
                 }
             };
             (put(f), ...);
@@ -87,51 +89,167 @@ template <class T> OrderedJson encodeValue(const T& value, DateForm form) {
 
 namespace detail {
 
-// The compact text of a value, written straight from the records' field lists into `out`, the
-// output of `writer`: the same text as the tree of encodeValue dumped compactly, without the
-// tree. The library's own writer still writes every number and string, one value at a time.
-using JsonWriter = nlohmann::detail::serializer<OrderedJson>;
-
-template <class T>
-void writeCompact(std::string& out, JsonWriter& writer, const T& value, DateForm form) {
-    if constexpr (IsVector<T>::value) {
-        out += '[';
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            if (i > 0) out += ',';
-            writeCompact(out, writer, value[i], form);
-        }
-        out += ']';
-    } else if constexpr (Record<T>) {
-        out += '{';
-        bool first = true;
-        std::apply(
-            [&](auto... f) {
-                auto put = [&](auto fieldDesc) {
-                    const auto& v = value.*(fieldDesc.member);
-                    using V = std::decay_t<decltype(v)>;
-                    if constexpr (IsOptional<V>::value) {
-                        if (!v) return;
-                    }
-                    if (!first) out += ',';
-                    first = false;
-                    // Field names are plain words: the library writes them unescaped too.
-                    out += '"';
-                    out += fieldDesc.name;
-                    out += "\":";
-                    if constexpr (IsOptional<V>::value)
-                        writeCompact(out, writer, *v, form);
-                    else
-                        writeCompact(out, writer, v, form);
-                };
-                (put(f), ...);
-            },
-            T::fields());
-        out += '}';
-    } else {
-        // A number, bool, text or date: the value the tree would hold, dumped alone.
-        writer.dump(encodeValue(value, form), false, false, 0);
+// The compact text, written with the library's public API without building the record's
+// tree, which took as long to build as to write out. One walk over the field lists writes the
+// braces, brackets and keys into a skeleton, with the bools, the dates in ISO 8601 and the texts
+// that need no escaping, which the library writes as they stand. Numbers and the other texts
+// are handed to a flat array that the library dumps a few dozen values at a time (numbers
+// are held in place, so a batch costs no allocation but its texts'), and their text is set
+// into its place afterwards: byte for byte what dumping the record's tree gives.
+class CompactWriter {
+public:
+    // Starts a text, keeping the buffers of the one before.
+    void reset() {
+        skeleton_.clear();
+        places_.clear();
+        dumps_.clear();
+        // A text given up on (a number not finite) may have left values behind.
+        batch_.get_ref<OrderedJson::array_t&>().clear();
+        batch_.get_ref<OrderedJson::array_t&>().reserve(batchSize);
     }
-}
+
+    template <class T> void write(const T& value, DateForm form) {
+        if constexpr (IsVector<T>::value) {
+            skeleton_ += '[';
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                if (i > 0) skeleton_ += ',';
+                write(value[i], form);
+            }
+            skeleton_ += ']';
+        } else if constexpr (Record<T>) {
+            skeleton_ += '{';
+            bool first = true;
+            std::apply(
+                [&](auto... f) {
+                    auto put = [&](auto fieldDesc) {
+                        const auto& v = value.*(fieldDesc.member);
+                        using V = std::decay_t<decltype(v)>;
+                        if constexpr (IsOptional<V>::value) {
+                            if (!v) return;
+                        }
+                        if (!first) skeleton_ += ',';
+                        first = false;
+                        // Field names are plain words: the library writes them unescaped too.
+                        skeleton_ += '"';
+                        skeleton_ += fieldDesc.name;
+                        skeleton_ += "\":";
+                        if constexpr (IsOptional<V>::value)
+                            write(*v, form);
+                        else
+                            write(v, form);
+                    };
+                    (put(f), ...);
+                },
+                T::fields());
+            skeleton_ += '}';
+        } else if constexpr (std::is_same_v<T, bool>) {
+            skeleton_ += value ? "true" : "false";
+        } else if constexpr (std::is_arithmetic_v<T>) {
+            toLibrary(encodeValue(value, form));
+        } else if constexpr (std::is_same_v<T, Time>) {
+            if (form == DateForm::secondsSince1970) {
+                toLibrary(secondsSince1970(value));
+            } else {
+                // Digits, dashes, colons and letters: written as they stand.
+                skeleton_ += '"';
+                skeleton_ += formatISO8601(value);
+                skeleton_ += '"';
+            }
+        } else if constexpr (std::is_same_v<T, SharedString>) {
+            writeText(value.view());
+        } else {
+            static_assert(std::is_same_v<T, std::string>, "no JSON form for this type");
+            writeText(value);
+        }
+    }
+
+    // The text, with the values in their places.
+    std::string finish() {
+        flush();
+        std::size_t size = skeleton_.size();
+        for (const auto& dump : dumps_)
+            size += dump.size();
+        std::string out;
+        out.reserve(size);
+        std::size_t from = 0, dump = 0;
+        std::size_t at = 1; // in dumps_[dump], past its '[' or a comma
+        for (std::size_t place : places_) {
+            out.append(skeleton_, from, place - from);
+            from = place;
+            if (at == dumps_[dump].size()) {
+                ++dump;
+                at = 1;
+            }
+            const std::string& values = dumps_[dump];
+            const std::size_t end = valueEnd(values, at);
+            out.append(values, at, end - at);
+            at = end + 1;
+        }
+        out.append(skeleton_, from);
+        return out;
+    }
+
+private:
+    // A text that the library writes as it stands (printable ASCII but for quotes and
+    // backslashes, as most names and paths are) goes straight in; any other is left to the
+    // library, which escapes it and replaces bytes that are not UTF-8.
+    void writeText(std::string_view text) {
+        bool plain = true;
+        for (char c : text)
+            plain &= c >= 0x20 && c != '"' && c != '\\' && c != '\x7f';
+        if (plain) {
+            skeleton_ += '"';
+            skeleton_ += text;
+            skeleton_ += '"';
+            return;
+        }
+        toLibrary(std::string(text));
+    }
+
+    template <class V> void toLibrary(V&& v) {
+        places_.push_back(skeleton_.size());
+        auto& batch = batch_.get_ref<OrderedJson::array_t&>();
+        batch.emplace_back(std::forward<V>(v));
+        // Dumped in batches: the texts copied into the array are freed while still fresh,
+        // rather than a whole snapshot's of them held at once.
+        if (batch.size() == batchSize) flush();
+    }
+
+    static constexpr std::size_t batchSize = 64;
+
+    void flush() {
+        if (batch_.empty()) return;
+        dumps_.push_back(batch_.dump(-1, ' ', false, Json::error_handler_t::replace));
+        batch_.get_ref<OrderedJson::array_t&>().clear();
+    }
+
+    // The end of the value text that starts at `at` in a dumped array of values.
+    static std::size_t valueEnd(const std::string& values, std::size_t at) {
+        if (values[at] != '"') {
+            // Numbers and bools hold no comma or bracket.
+            std::size_t end = at;
+            while (values[end] != ',' && values[end] != ']')
+                ++end;
+            return end;
+        }
+        // A text ends at the first quote after an even count of backslashes.
+        for (std::size_t end = at + 1;; ++end) {
+            end = values.find('"', end);
+            std::size_t backslashes = 0;
+            while (values[end - 1 - backslashes] == '\\')
+                ++backslashes;
+            if (backslashes % 2 == 0) return end + 1;
+        }
+    }
+
+    std::string skeleton_;
+    std::vector<std::size_t> places_; // where each value goes in the skeleton
+    OrderedJson batch_ = OrderedJson::array();
+    std::vector<std::string> dumps_; // the batches dumped, each an array of values
+};
+
+// One writer per thread, its buffers kept from text to text.
+CompactWriter& threadCompactWriter();
 
 } // namespace detail
 
@@ -140,13 +258,10 @@ void writeCompact(std::string& out, JsonWriter& writer, const T& value, DateForm
 template <class T>
 std::optional<std::string> encodeJson(const T& value, DateForm form = DateForm::iso8601) {
     try {
-        // Written straight from the field lists, which the app does every few seconds:
-        // building the tree first took as long as writing it out.
-        std::string out;
-        detail::JsonWriter writer(nlohmann::detail::output_adapter<char>(out), ' ',
-                                  Json::error_handler_t::replace);
-        detail::writeCompact(out, writer, value, form);
-        return out;
+        detail::CompactWriter& writer = detail::threadCompactWriter();
+        writer.reset();
+        writer.write(value, form);
+        return writer.finish();
     } catch (const EncodeError&) {
         return std::nullopt;
     }

@@ -2,11 +2,14 @@
 #include "model/JsonDecoder.h"
 #include "model/MetricPoint.h"
 #include "model/SharedSnapshot.h"
+#include "support/TempDataHome.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 
 using namespace vellicor;
 using namespace std::chrono_literals;
@@ -282,8 +285,16 @@ TEST(RecordJson, CompactTextIsTheLibraryTreesTextByteForByte) {
     s.snapshot.processes[0].cpu = 1e-300;
     s.snapshot.memory.total = UINT64_MAX;
     s.snapshot.cpu.performanceCores = INT64_MIN;
-    s.snapshot.cpu.cores.clear();
     s.snapshot.gpu.reset();
+    // Doubles of every magnitude, their digits as the library's own writer gives them.
+    std::mt19937_64 rng(3);
+    s.snapshot.cpu.cores.clear();
+    while (s.snapshot.cpu.cores.size() < 2000) {
+        const std::uint64_t bits = rng();
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        if (std::isfinite(x)) s.snapshot.cpu.cores.push_back(x);
+    }
     for (DateForm form : {DateForm::iso8601, DateForm::secondsSince1970}) {
         EXPECT_EQ(encodeJson(s, form), treeText(s, form));
         const Snapshot empty = Snapshot::empty();
@@ -393,4 +404,37 @@ TEST(RecordJson, DecodingTable) {
     };
     for (const auto& [text, decodes] : documents)
         EXPECT_EQ(decodeJson<SharedSnapshot>(text).has_value(), decodes) << text.substr(0, 300);
+}
+
+// The text the programs and earlier versions read, kept as written before: numbers at the
+// edges of their forms, awkward text and both date forms must come out byte for byte the same.
+TEST(RecordJson, EncodedTextIsAsTheFilesHoldIt) {
+    SharedSnapshot s = sample();
+    s.snapshot.cpu.cores = {0.0,   -0.0,    3.0,           1e15,
+                            1e16,  1e-4,    1e-5,          -2.5,
+                            0.1,   1.0 / 3, 5e-324,        2.2250738585072014e-308,
+                            1e300, -1e-300, 123456789.125, 1.7976931348623157e308};
+    s.snapshot.processes[0].name = "bad\xff \"q\" b\\s \x01\x1f\t\n caf\xC3\xA9 \xE2\x82\xAC /";
+    s.snapshot.memory.total = UINT64_MAX;
+    s.snapshot.cpu.performanceCores = INT64_MIN;
+    std::vector<MetricPoint> points(2);
+    points[0].date = at("2026-12-17T10:01:36Z") + 250ms;
+    points[0].cpu = 0.123456789012345678;
+    points[0].memoryUsed = 17179869184ULL;
+    points[0].netIn = 1234.5;
+    points[1].date = at("2026-12-17T10:02:36Z");
+    points[1].power = 7.25;
+    points[1].battery = 0.5;
+    const struct {
+        const char* file;
+        std::optional<std::string> text;
+    } cases[] = {
+        {"json/shared-snapshot.json", encodeJson(s)},
+        {"json/shared-snapshot-seconds.json", encodeJson(s, DateForm::secondsSince1970)},
+        {"json/metric-points.json", encodeJson(points, DateForm::secondsSince1970)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.text) << c.file;
+        EXPECT_EQ(*c.text, test::readFixture(c.file)) << c.file;
+    }
 }
