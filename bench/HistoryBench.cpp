@@ -38,14 +38,14 @@ std::string minuteDay(Time day, std::mt19937_64& rng) {
             b.a.push_back(AppSample{
                 .id = "/usr/share/applications/org.example.Application" + std::to_string(i) +
                       ".desktop",
-                .n = name,
-                .c = 100 * unit(rng),
-                .m = memory,
-                .mx = memory + 1234567,
-                .e = 0,
-                .r = 1e6 * unit(rng),
-                .w = 1e6 * unit(rng),
-                .x = 1e5 * unit(rng),
+                .name = name,
+                .cpu = 100 * unit(rng),
+                .memory = memory,
+                .peakMemory = memory + 1234567,
+                .energy = 0,
+                .diskRead = 1e6 * unit(rng),
+                .diskWrite = 1e6 * unit(rng),
+                .network = 1e5 * unit(rng),
             });
         }
         text += *encodeJson(b, DateForm::secondsSince1970);

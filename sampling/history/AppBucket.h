@@ -13,23 +13,25 @@
 
 namespace vellicor {
 
-// One app in one bucket.
+// One app in one bucket. The members are named for what they hold; the field list keeps the
+// files' short keys.
 struct AppSample {
-    SharedString id;      // the app's AppUsage id
-    SharedString n;       // its name
-    double c = 0;         // mean CPU, percent of one core, over the bucket's covered time
-    std::uint64_t m = 0;  // mean memory in bytes over the time the app was present
-    std::uint64_t mx = 0; // peak memory in bytes
-    double e = 0;         // energy, watt-seconds
-    double r = 0;         // bytes read from disk
-    double w = 0;         // bytes written to disk
-    double x = 0;         // bytes received plus sent
+    SharedString id;              // the app's AppUsage id
+    SharedString name;            // its name
+    double cpu = 0;               // mean CPU, percent of one core, over the bucket's covered time
+    std::uint64_t memory = 0;     // mean memory in bytes over the time the app was present
+    std::uint64_t peakMemory = 0; // peak memory in bytes
+    double energy = 0;            // energy, watt-seconds
+    double diskRead = 0;          // bytes read from disk
+    double diskWrite = 0;         // bytes written to disk
+    double network = 0;           // bytes received plus sent
 
     static constexpr auto fields() {
-        return std::make_tuple(
-            field("id", &AppSample::id), field("n", &AppSample::n), field("c", &AppSample::c),
-            field("m", &AppSample::m), field("mx", &AppSample::mx), field("e", &AppSample::e),
-            field("r", &AppSample::r), field("w", &AppSample::w), field("x", &AppSample::x));
+        return std::make_tuple(field("id", &AppSample::id), field("n", &AppSample::name),
+                               field("c", &AppSample::cpu), field("m", &AppSample::memory),
+                               field("mx", &AppSample::peakMemory), field("e", &AppSample::energy),
+                               field("r", &AppSample::diskRead), field("w", &AppSample::diskWrite),
+                               field("x", &AppSample::network));
     }
     friend bool operator==(const AppSample& a, const AppSample& b) { return recordEquals(a, b); }
 };

@@ -119,28 +119,28 @@ bool readSample(od::object object, AppSample& s, NamePool& names) {
             read = readName(v, s.id, names);
             break;
         case 1:
-            read = readName(v, s.n, names);
+            read = readName(v, s.name, names);
             break;
         case 2:
-            read = readJsonDouble(v, s.c);
+            read = readJsonDouble(v, s.cpu);
             break;
         case 3:
-            read = !v.get_uint64().get(s.m);
+            read = !v.get_uint64().get(s.memory);
             break;
         case 4:
-            read = !v.get_uint64().get(s.mx);
+            read = !v.get_uint64().get(s.peakMemory);
             break;
         case 5:
-            read = readJsonDouble(v, s.e);
+            read = readJsonDouble(v, s.energy);
             break;
         case 6:
-            read = readJsonDouble(v, s.r);
+            read = readJsonDouble(v, s.diskRead);
             break;
         case 7:
-            read = readJsonDouble(v, s.w);
+            read = readJsonDouble(v, s.diskWrite);
             break;
         case 8:
-            read = readJsonDouble(v, s.x);
+            read = readJsonDouble(v, s.network);
             break;
         }
         if (!read) return false;

@@ -34,8 +34,8 @@ std::uint64_t wholeBytes(double v) {
 }
 
 bool finiteSample(const AppSample& s) {
-    return std::isfinite(s.c) && std::isfinite(s.e) && std::isfinite(s.r) && std::isfinite(s.w) &&
-           std::isfinite(s.x);
+    return std::isfinite(s.cpu) && std::isfinite(s.energy) && std::isfinite(s.diskRead) &&
+           std::isfinite(s.diskWrite) && std::isfinite(s.network);
 }
 
 fs::path dayFile(const fs::path& folder, Time day) {
@@ -103,18 +103,18 @@ std::vector<AppSample> AppHistoryStore::samples(double seconds) const {
     for (const auto& a : acc_) {
         const double meanMemory = a.mem / std::max(a.present, 1.0);
         AppSample s{.id = a.id,
-                    .n = a.name,
-                    .c = a.cpu / seconds,
-                    .m = 0,
-                    .mx = a.peak,
-                    .e = a.energy,
-                    .r = a.read,
-                    .w = a.write,
-                    .x = a.net};
+                    .name = a.name,
+                    .cpu = a.cpu / seconds,
+                    .memory = 0,
+                    .peakMemory = a.peak,
+                    .energy = a.energy,
+                    .diskRead = a.read,
+                    .diskWrite = a.write,
+                    .network = a.net};
         // An app whose figures are not all finite numbers cannot be written; it is left out
         // of this minute rather than costing the whole minute.
         if (!finiteSample(s) || !std::isfinite(meanMemory)) continue;
-        s.m = wholeBytes(meanMemory);
+        s.memory = wholeBytes(meanMemory);
         list.push_back(std::move(s));
     }
     return list;
@@ -156,11 +156,12 @@ std::vector<AppSample> AppHistoryStore::topSamples(const std::vector<AppSample>&
             if (!onlyAboveZero || s.*figure > 0) keep.insert(s.id);
         }
     };
-    for (auto figure : {&AppSample::c, &AppSample::e, &AppSample::w, &AppSample::x})
+    for (auto figure :
+         {&AppSample::cpu, &AppSample::energy, &AppSample::diskWrite, &AppSample::network})
         leaders(figure, true);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return list[a].m > list[b].m; });
+                     [&](std::size_t a, std::size_t b) { return list[a].memory > list[b].memory; });
     for (std::size_t i = 0; i < std::min(per, order.size()); ++i)
         keep.insert(list[order[i]].id);
 
@@ -168,7 +169,7 @@ std::vector<AppSample> AppHistoryStore::topSamples(const std::vector<AppSample>&
     for (const auto& s : list)
         if (keep.contains(s.id)) result.push_back(s);
     std::stable_sort(result.begin(), result.end(),
-                     [](const AppSample& a, const AppSample& b) { return a.c > b.c; });
+                     [](const AppSample& a, const AppSample& b) { return a.cpu > b.cpu; });
     if (result.size() > static_cast<std::size_t>(limit))
         result.resize(static_cast<std::size_t>(limit));
     return result;
@@ -228,7 +229,7 @@ std::vector<AppPoint> AppHistoryStore::series(const std::vector<AppBucket>& buck
     for (const auto& b : buckets) {
         auto it =
             std::find_if(b.a.begin(), b.a.end(), [&](const AppSample& s) { return s.id == appId; });
-        if (it != b.a.end()) points.push_back(AppPoint{b.t, it->c, it->m});
+        if (it != b.a.end()) points.push_back(AppPoint{b.t, it->cpu, it->memory});
     }
     return points;
 }
@@ -256,8 +257,8 @@ std::vector<LeakSuspect> AppHistoryStore::leakSuspects(const std::vector<AppBuck
         const double t = secondsSince1970(b.t);
         for (const auto& s : b.a) {
             Points& app = apps[slot(s.id)];
-            if (!app.name.sharesWith(s.n)) app.name = s.n;
-            app.p.emplace_back(t, static_cast<double>(s.m));
+            if (!app.name.sharesWith(s.name)) app.name = s.name;
+            app.p.emplace_back(t, static_cast<double>(s.memory));
         }
     }
 
@@ -373,14 +374,14 @@ std::optional<std::string> AppHistoryStore::compactedDay(std::string_view text) 
         std::vector<AppSample> list;
         for (const auto& t : totals(group)) {
             AppSample s{.id = t.id,
-                        .n = t.name,
-                        .c = t.cpuSeconds / 3600 * 100,
-                        .m = t.avgMemory,
-                        .mx = t.peakMemory,
-                        .e = t.energyWh * 3600,
-                        .r = t.read,
-                        .w = t.written,
-                        .x = t.network};
+                        .name = t.name,
+                        .cpu = t.cpuSeconds / 3600 * 100,
+                        .memory = t.avgMemory,
+                        .peakMemory = t.peakMemory,
+                        .energy = t.energyWh * 3600,
+                        .diskRead = t.read,
+                        .diskWrite = t.written,
+                        .network = t.network};
             // Sums can overflow to infinity only on damaged input; such an app is dropped
             // so the hour is still written.
             if (finiteSample(s)) list.push_back(std::move(s));

@@ -21,7 +21,7 @@ std::size_t AppTotalsSum::slot(const AppSample& s) {
     if (auto found = byBuffer_.find(buffer); found != byBuffer_.end()) return found->second;
     auto [it, added] = byText_.try_emplace(s.id.str(), list_.size());
     if (added) {
-        list_.push_back(AppTotals{.id = s.id, .name = s.n});
+        list_.push_back(AppTotals{.id = s.id, .name = s.name});
         weighted_.push_back(0);
     }
     byBuffer_.emplace(buffer, it->second);
@@ -32,14 +32,14 @@ void AppTotalsSum::add(const AppBucket& b) {
     for (const auto& s : b.a) {
         const std::size_t i = slot(s);
         AppTotals& t = list_[i];
-        t.cpuSeconds += s.c / 100 * b.d;
-        t.energyWh += s.e / 3600;
-        t.peakMemory = std::max(t.peakMemory, s.mx);
-        t.read += s.r;
-        t.written += s.w;
-        t.network += s.x;
+        t.cpuSeconds += s.cpu / 100 * b.d;
+        t.energyWh += s.energy / 3600;
+        t.peakMemory = std::max(t.peakMemory, s.peakMemory);
+        t.read += s.diskRead;
+        t.written += s.diskWrite;
+        t.network += s.network;
         t.minutesSeen += b.d / 60;
-        weighted_[i] += static_cast<double>(s.m) * b.d / 60;
+        weighted_[i] += static_cast<double>(s.memory) * b.d / 60;
     }
 }
 

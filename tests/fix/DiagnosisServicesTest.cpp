@@ -23,7 +23,8 @@ void writeGrowth(DiagnosisRig& rig, const std::string& id, const std::string& na
     for (int i = 0; i <= 60; ++i) {
         AppBucket b;
         b.t = secondsAfter(rig.clock, -3600.0 + 60.0 * i);
-        b.a = {AppSample{.id = id, .n = name, .c = 1, .m = GiB + GiB * std::uint64_t(i) / 60}};
+        b.a = {AppSample{
+            .id = id, .name = name, .cpu = 1, .memory = GiB + GiB * std::uint64_t(i) / 60}};
         days[localDayString(b.t)] += *encodeJson(b, DateForm::secondsSince1970) + "\n";
     }
     std::filesystem::create_directories(folder);

@@ -153,9 +153,9 @@ TEST(AppBucketDecoder, ReadsNumbersAsWrittenInTheText) {
         auto bucket = decoder.decodeLine(line(c.c, c.m));
         ASSERT_EQ(bucket.has_value(), c.cpu.has_value()) << c.c << " " << c.m;
         if (!bucket) continue;
-        EXPECT_EQ(bucket->a[0].c, *c.cpu) << c.c;
+        EXPECT_EQ(bucket->a[0].cpu, *c.cpu) << c.c;
         if (*c.cpu == 0) {
-            EXPECT_EQ(std::signbit(bucket->a[0].c), c.negativeZero) << c.c;
+            EXPECT_EQ(std::signbit(bucket->a[0].cpu), c.negativeZero) << c.c;
         }
     }
 }
@@ -230,13 +230,13 @@ TEST(AppBucketDecoder, ReadsRandomNumbersAsATreeParserDoes) {
         ASSERT_EQ(cpu.has_value(), asDouble.has_value()) << text;
         if (cpu) {
             ++accepted;
-            const double read = cpu->a[0].c;
+            const double read = cpu->a[0].cpu;
             EXPECT_EQ(std::memcmp(&read, &*asDouble, sizeof read), 0) << text;
         }
         const auto memory = decoder.decodeLine(line("1", text));
         ASSERT_EQ(memory.has_value(), asWhole.has_value()) << text;
         if (memory) {
-            EXPECT_EQ(memory->a[0].m, *asWhole) << text;
+            EXPECT_EQ(memory->a[0].memory, *asWhole) << text;
         }
     }
     EXPECT_GT(accepted, 8000);
@@ -252,10 +252,10 @@ TEST(AppBucketDecoder, DecodesFilesInTheirOrder) {
         std::string text;
         std::vector<AppBucket> buckets;
         for (int minute = 0; minute < 30 + day; ++minute) {
-            AppBucket b{
-                .t = timeFromSecondsSince1970(1773136800 + 86400 * day + 60 * minute),
-                .d = 60,
-                .a = {AppSample{.id = "/a" + std::to_string(day), .n = "A", .c = 0.5 * minute}}};
+            AppBucket b{.t = timeFromSecondsSince1970(1773136800 + 86400 * day + 60 * minute),
+                        .d = 60,
+                        .a = {AppSample{
+                            .id = "/a" + std::to_string(day), .name = "A", .cpu = 0.5 * minute}}};
             text += *encodeJson(b, DateForm::secondsSince1970) + "\n";
             buckets.push_back(b);
         }
@@ -286,8 +286,8 @@ TEST(AppBucketDecoder, SharesTheAppsIdsAndNamesBetweenBuckets) {
     const auto buckets = AppBucketDecoder().decodeLines(text);
     ASSERT_EQ(buckets.size(), 4u);
     EXPECT_TRUE(buckets[0].a[0].id.sharesWith(buckets[2].a[0].id));
-    EXPECT_TRUE(buckets[0].a[0].n.sharesWith(buckets[1].a[0].n));
+    EXPECT_TRUE(buckets[0].a[0].name.sharesWith(buckets[1].a[0].name));
     EXPECT_EQ(buckets[3].a[0].id, buckets[0].a[0].id);
-    EXPECT_EQ(buckets[3].a[0].m, 2u);
+    EXPECT_EQ(buckets[3].a[0].memory, 2u);
     EXPECT_EQ(buckets[0].a[0].id, "/usr/share/applications/org.example.Editor.desktop");
 }

@@ -13,8 +13,15 @@ std::string line(const AppBucket& b) {
 }
 
 AppSample sample(std::string id, double c, std::uint64_t m = 1000, double e = 0) {
-    return AppSample{
-        .id = std::move(id), .n = "N", .c = c, .m = m, .mx = m, .e = e, .r = 0, .w = 0, .x = 0};
+    return AppSample{.id = std::move(id),
+                     .name = "N",
+                     .cpu = c,
+                     .memory = m,
+                     .peakMemory = m,
+                     .energy = e,
+                     .diskRead = 0,
+                     .diskWrite = 0,
+                     .network = 0};
 }
 
 // A whole day in minute form: 1,440 lines of the same 30 apps, six leading in each of CPU,
@@ -28,8 +35,8 @@ std::string fullDay(Time day) {
             AppSample s = sample("app" + std::to_string(i), 30 - i + (group == 0 ? 50 : 0),
                                  group == 4 ? 1'000'000'000 : 1'000'000 + 1000 * (minute % 7),
                                  group == 1 ? 100 : 0);
-            s.w = group == 2 ? 100 : 0;
-            s.x = group == 3 ? 100 : 0;
+            s.diskWrite = group == 2 ? 100 : 0;
+            s.network = group == 3 ? 100 : 0;
             b.a.push_back(s);
         }
         text += line(b);
@@ -83,7 +90,7 @@ TEST(AppHistoryMaintenance, DeletesOldDaysAndRewritesDaysThreeOrMoreBackAsHours)
         EXPECT_EQ(hours[k].d, 3600);
         EXPECT_EQ(hours[k].a.size(), 20u);
         for (std::size_t i = 1; i < hours[k].a.size(); ++i)
-            EXPECT_GE(hours[k].a[i - 1].c, hours[k].a[i].c);
+            EXPECT_GE(hours[k].a[i - 1].cpu, hours[k].a[i].cpu);
     }
     // The hour's CPU is its CPU time spread over the whole hour; memory the weighted mean.
     auto minutes = AppHistoryStore::parseDay(fiveDaysAgo);
@@ -92,9 +99,9 @@ TEST(AppHistoryMaintenance, DeletesOldDaysAndRewritesDaysThreeOrMoreBackAsHours)
         auto kept = std::find_if(hours[0].a.begin(), hours[0].a.end(),
                                  [&](const AppSample& s) { return s.id == t.id; });
         if (kept == hours[0].a.end()) continue;
-        EXPECT_NEAR(kept->c, t.cpuSeconds / 36, 1e-9);
-        EXPECT_EQ(kept->m, t.avgMemory);
-        EXPECT_NEAR(kept->e, t.energyWh * 3600, 1e-9);
+        EXPECT_NEAR(kept->cpu, t.cpuSeconds / 36, 1e-9);
+        EXPECT_EQ(kept->memory, t.avgMemory);
+        EXPECT_NEAR(kept->energy, t.energyWh * 3600, 1e-9);
     }
 
     h.maintain(30);
@@ -152,8 +159,8 @@ TEST(AppHistoryMaintenance, HourlyFiguresSpreadOverTheWholeHour) {
     auto hours = AppHistoryStore::parseDay(*hourly);
     ASSERT_EQ(hours.size(), 2u) << "the malformed line is gone; an empty hour stays";
     ASSERT_EQ(hours[0].a.size(), 1u);
-    EXPECT_NEAR(hours[0].a[0].c, 10, 1e-9);
-    EXPECT_NEAR(hours[0].a[0].e, 1500, 1e-9);
+    EXPECT_NEAR(hours[0].a[0].cpu, 10, 1e-9);
+    EXPECT_NEAR(hours[0].a[0].energy, 1500, 1e-9);
     EXPECT_TRUE(hours[1].a.empty());
 
     EXPECT_FALSE(AppHistoryStore::compactedDay("garbage\n{\"t\":1}\n")) << "nothing decodes";

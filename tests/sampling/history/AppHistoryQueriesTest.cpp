@@ -12,8 +12,15 @@ constexpr std::uint64_t MB = 1'000'000;
 constexpr std::uint64_t GB = 1'000'000'000;
 
 AppSample sample(std::string id, double c, std::uint64_t m, double e = 0) {
-    return AppSample{
-        .id = id, .n = "name of " + id, .c = c, .m = m, .mx = m, .e = e, .r = 1, .w = 2, .x = 3};
+    return AppSample{.id = id,
+                     .name = "name of " + id,
+                     .cpu = c,
+                     .memory = m,
+                     .peakMemory = m,
+                     .energy = e,
+                     .diskRead = 1,
+                     .diskWrite = 2,
+                     .network = 3};
 }
 
 AppBucket bucket(Time t, double d, std::vector<AppSample> a) {
@@ -165,8 +172,8 @@ TEST(AppHistoryQueries, LeakSuspectsNeedEnoughPointsAnHourAndSteadyGrowth) {
     ASSERT_EQ(suspects.size(), 1u);
     double first = 0, last = 0;
     for (int i = 0; i < 6; ++i) {
-        first += static_cast<double>(buckets[i].a[0].m) / 6;
-        last += static_cast<double>(buckets[55 + i].a[0].m) / 6;
+        first += static_cast<double>(buckets[i].a[0].memory) / 6;
+        last += static_cast<double>(buckets[55 + i].a[0].memory) / 6;
     }
     EXPECT_NEAR(static_cast<double>(suspects[0].from), first, 1);
     EXPECT_NEAR(static_cast<double>(suspects[0].to), last, 1);

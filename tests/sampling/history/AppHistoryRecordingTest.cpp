@@ -29,8 +29,15 @@ struct Harness {
 
 AppSample sample(std::string id, double c, double e = 0, double w = 0, double x = 0,
                  std::uint64_t m = 0) {
-    return AppSample{
-        .id = std::move(id), .n = "", .c = c, .m = m, .mx = m, .e = e, .r = 0, .w = w, .x = x};
+    return AppSample{.id = std::move(id),
+                     .name = "",
+                     .cpu = c,
+                     .memory = m,
+                     .peakMemory = m,
+                     .energy = e,
+                     .diskRead = 0,
+                     .diskWrite = w,
+                     .network = x};
 }
 
 std::vector<std::string> ids(const std::vector<AppSample>& list) {
@@ -81,10 +88,10 @@ TEST(AppHistoryRecording, MeansCpuOverTheMinuteAndMemoryOverTheTimeTheAppWasTher
     ASSERT_EQ(b[0].a.size(), 2u);
     const AppSample& part = b[0].a[0];
     EXPECT_EQ(part.id, "/apps/part");
-    EXPECT_NEAR(part.c, 50.0 * 20 / 60, 1e-9);
-    EXPECT_EQ(part.m, 105'000'000u);
-    EXPECT_EQ(part.mx, 150'000'000u);
-    EXPECT_EQ(b[0].a[1].m, 500u);
+    EXPECT_NEAR(part.cpu, 50.0 * 20 / 60, 1e-9);
+    EXPECT_EQ(part.memory, 105'000'000u);
+    EXPECT_EQ(part.peakMemory, 150'000'000u);
+    EXPECT_EQ(b[0].a[1].memory, 500u);
 }
 
 TEST(AppHistoryRecording, WritesAMinuteOnlyWhenItSawAnApp) {
@@ -148,7 +155,7 @@ TEST(AppHistoryRecording, AnAppListedTwiceIsAddedUp) {
     auto b = h.buckets("2026-03-11");
     ASSERT_EQ(b.size(), 1u);
     ASSERT_EQ(b[0].a.size(), 1u);
-    EXPECT_NEAR(b[0].a[0].c, 12, 1e-9);
+    EXPECT_NEAR(b[0].a[0].cpu, 12, 1e-9);
 }
 
 TEST(AppHistoryRecording, TopSamplesKeepTheLeadersOfEachFigureByCpu) {
@@ -179,7 +186,7 @@ TEST(AppHistoryRecording, TopSamplesKeepTheLeadersOfEachFigureByCpu) {
     EXPECT_EQ(kept[0].id, "app0");
     EXPECT_EQ(kept[1].id, "tie");
     for (std::size_t i = 1; i < kept.size(); ++i)
-        EXPECT_GE(kept[i - 1].c, kept[i].c);
+        EXPECT_GE(kept[i - 1].cpu, kept[i].cpu);
     // app35..app39 lead energy and writes but have the lowest CPU: cut by the limit.
     for (const auto& s : kept)
         EXPECT_NE(s.id, "app39");

@@ -42,7 +42,8 @@ Time at(double seconds) {
 }
 
 AppSample sample(std::string id, double cpu, std::uint64_t memory = 100 << 20) {
-    return AppSample{.id = id, .n = "App " + id, .c = cpu, .m = memory, .mx = memory};
+    return AppSample{
+        .id = id, .name = "App " + id, .cpu = cpu, .memory = memory, .peakMemory = memory};
 }
 
 AppTotals totals(std::string id, double cpuSeconds, double energy, std::uint64_t peak, double read,

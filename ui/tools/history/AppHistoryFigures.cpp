@@ -62,7 +62,7 @@ double barScale(const std::vector<AppTotals>& ranked, AppHistorySort sort) {
 
 void sortSamplesByCPU(std::vector<AppSample>& samples) {
     std::stable_sort(samples.begin(), samples.end(),
-                     [](const AppSample& a, const AppSample& b) { return a.c > b.c; });
+                     [](const AppSample& a, const AppSample& b) { return a.cpu > b.cpu; });
 }
 
 std::vector<AppSample> busiestSamples(const AppBucket& bucket) {

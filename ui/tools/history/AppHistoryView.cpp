@@ -454,11 +454,12 @@ void AppHistoryView::rebuildMinute() {
         auto* row = new QWidget(minuteArea_);
         QHBoxLayout* line = plainRow(row, 8);
         line->addWidget(new AppIconView(iconFor(sample.id), 16, row));
-        line->addWidget(new KitLabel(text(sample.n), kitFont(12.5), LabelStyle::primary, row), 1);
-        line->addWidget(new KitLabel(text(formatPercent(sample.c) + " CPU"), kitFont(12),
+        line->addWidget(new KitLabel(text(sample.name), kitFont(12.5), LabelStyle::primary, row),
+                        1);
+        line->addWidget(new KitLabel(text(formatPercent(sample.cpu) + " CPU"), kitFont(12),
                                      LabelStyle::secondary, row));
         auto* memory =
-            new KitLabel(bytes(double(sample.m)), kitFont(12), LabelStyle::secondary, row);
+            new KitLabel(bytes(double(sample.memory)), kitFont(12), LabelStyle::secondary, row);
         memory->setFixedWidth(80);
         memory->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(memory);
