@@ -5,6 +5,12 @@
 // ignored; integers must be whole and fit their field; a float that is not finite cannot be
 // written, and then the whole document fails. Failures throw while a document is worked on;
 // the encodeJson/decodeJson entry points turn them into an absent result.
+//
+// The libraries, one role each: nlohmann json writes the records (encodeJson) and is the tree
+// of small JSON from outside (parseOutsideJson: MCP requests, settings, tool output), through
+// its public API alone; RapidJSON, headers alone, reads the records (decodeJson, in
+// JsonDecoder.h), so that tavry and tavry-mcp start without loading a shared library;
+// simdjson reads only the history files, in the app (sampling/history/OnDemandFields.h).
 
 #include "model/Record.h"
 

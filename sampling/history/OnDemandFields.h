@@ -31,10 +31,11 @@ inline bool isJsonKey(const char* key, std::string_view name) {
 }
 
 // A number read for a field that holds a double, as the general rules read it: simdjson's
-// reading, except where that could differ from what a tree parser gives. A "0." with more
-// fraction digits than simdjson reads right (small figures written in full are such) is read
-// again exactly; a number beyond 64-bit integers, or not finite, is left to the general
-// decoder (false).
+// reading, except where that could differ from what a tree parser gives. The On Demand reader
+// of Debian's simdjson (3.0.1) misreads a "0." followed by more than 19 digits, as small
+// figures written in full are (0.0082104124118499772966567 reads as 1.6e-06): such a number is
+// read again exactly with std::from_chars (AppBucketDecoderTest's number tables hold cases).
+// A number beyond 64-bit integers, or not finite, is left to the general decoder (false).
 inline bool readJsonDouble(od::value& v, double& out) {
     const std::string_view token = v.raw_json_token();
     double d = 0;
