@@ -291,3 +291,32 @@ TEST(AppBucketDecoder, SharesTheAppsIdsAndNamesBetweenBuckets) {
     EXPECT_EQ(buckets[3].a[0].memory, 2u);
     EXPECT_EQ(buckets[0].a[0].id, "/usr/share/applications/org.example.Editor.desktop");
 }
+
+// The lines are written as earlier versions wrote them (the fixture is their text), and read
+// back to the same buckets.
+TEST(AppBucketDecoder, LinesAreWrittenAsTheFilesHoldThem) {
+    AppBucket minute{.t = timeFromSecondsSince1970(1773136800), .d = 60, .a = {}};
+    minute.a.push_back(AppSample{.id = "/usr/share/applications/org.example.Editor.desktop",
+                                 .name = "Editor \"Pro\" caf\xC3\xA9",
+                                 .cpu = 12.345678901234567,
+                                 .memory = 734003200,
+                                 .peakMemory = 1073741824,
+                                 .energy = 0.0,
+                                 .diskRead = 1e-5,
+                                 .diskWrite = 4096.0,
+                                 .network = 1e16});
+    minute.a.push_back(AppSample{.id = "firefox",
+                                 .name = "Firefox",
+                                 .cpu = 0.1,
+                                 .memory = 0,
+                                 .peakMemory = 18446744073709551615ULL,
+                                 .energy = 2.5e-300,
+                                 .diskRead = 123456789.125,
+                                 .diskWrite = 0.0001,
+                                 .network = 1e15});
+    const AppBucket hour{.t = timeFromSecondsSince1970(1773140400.5), .d = 3600, .a = {}};
+    const std::string text = *encodeJson(minute, DateForm::secondsSince1970) + "\n" +
+                             *encodeJson(hour, DateForm::secondsSince1970) + "\n";
+    EXPECT_EQ(text, fixture("app-buckets.jsonl"));
+    EXPECT_EQ(AppBucketDecoder().decodeLines(text), (std::vector<AppBucket>{minute, hour}));
+}
