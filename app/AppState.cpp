@@ -5,11 +5,6 @@
 
 namespace vellicor {
 
-AppState& AppState::shared() {
-    static AppState* state = new AppState;
-    return *state;
-}
-
 void AppState::setSidebar(SidebarItem item) {
     if (sidebar_ == item) return;
     sidebar_ = item;

@@ -21,9 +21,6 @@ namespace vellicor {
 class AppState : public QObject {
     Q_OBJECT
 public:
-    // The app's one navigation state, made on first use and kept for the life of the program.
-    static AppState& shared();
-
     AppState() = default;
 
     SidebarItem sidebar() const { return sidebar_; }

@@ -1,15 +1,11 @@
 #include "app/StatusBar.h"
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/ColorSchemeFollower.h"
-#include "app/MenuCommands.h"
 #include "app/tray/MenuBarDisplay.h"
 #include "app/tray/MetricPopover.h"
-#include "app/tray/PanelTrayHost.h"
 #include "app/tray/PopoverWindow.h"
 #include "app/tray/StatusImage.h"
-#include "app/tray/SystemTrayHost.h"
 #include "sampling/Monitor.h"
 #include "sampling/settings/Prefs.h"
 #include "ui/kit/Symbols.h"
@@ -35,33 +31,6 @@ QString metricTitle(MenuMetric metric) {
 }
 
 } // namespace
-
-StatusBar& StatusBar::shared() {
-    // Never destroyed, like the services it shows. On a display, the panel's host (and a
-    // later one's); without one, Qt's tray icons, which then are never made.
-    static PanelTrayHost* panel =
-        QGuiApplication::platformName() != QLatin1String("offscreen") ? new PanelTrayHost : nullptr;
-    static TrayHost* host = panel ? static_cast<TrayHost*>(panel) : new SystemTrayHost;
-    static StatusBar* bar = [] {
-        MenuCommands& commands = AppServices::commands();
-        // The desktop's scheme is asked of the session bus only where icons are drawn.
-        return new StatusBar(
-            {.monitor = Monitor::shared(),
-             .prefs = Prefs::shared(),
-             .app = AppState::shared(),
-             .theme = AppServices::theme(),
-             .host = *host,
-             .scheme = host->canShowIcons() ? &AppServices::colorScheme() : nullptr,
-             .settings = commands.settingsAction(),
-             .checkForUpdates = commands.checkForUpdatesAction()});
-    }();
-    static const bool followsPanel = [] {
-        if (panel) QObject::connect(panel, &PanelTrayHost::switched, bar, &StatusBar::remake);
-        return true;
-    }();
-    (void)followsPanel;
-    return *bar;
-}
 
 StatusBar::StatusBar(Environment env, QObject* parent) : QObject(parent), env_(env) {
     // A change of the desktop's scheme recolours the pictures drawn in the panel's colour.

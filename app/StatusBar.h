@@ -55,9 +55,6 @@ public:
         QAction* checkForUpdates = nullptr; // the popover's "Check for Updates…"
     };
 
-    // The app's one set of tray items, made on first use and kept for the life of the program.
-    static StatusBar& shared();
-
     explicit StatusBar(Environment env, QObject* parent = nullptr);
     ~StatusBar() override;
 

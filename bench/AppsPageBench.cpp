@@ -6,6 +6,7 @@
 // Each sample is a new one: figures change, so the order of rows changes too.
 
 #include "app/AppState.h"
+#include "sampling/WorkPool.h"
 #include "support/FixedMonitor.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Panel.h"
@@ -72,6 +73,7 @@ struct Page {
     FixedMonitor fixed;
     AppState state;
     ThemeSource theme;
+    WorkPool work{2};
     std::vector<Snapshot> next = samples(16);
     std::unique_ptr<AppsView> view;
     std::size_t turn = 0;
@@ -80,7 +82,7 @@ struct Page {
         fixed.prefs.setGroupByApp(grouped);
         fixed.prefs.store().writeBool("showBackground", true); // every app listed
         fixed->setSnapshot(next[0]);
-        view = std::make_unique<AppsView>(PageEnvironment{*fixed, state, fixed.prefs, theme});
+        view = std::make_unique<AppsView>(PageEnvironment{*fixed, state, fixed.prefs, theme, work});
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->setPalette(appearancePalette(Appearance::light));
         view->resize(1000, 800);

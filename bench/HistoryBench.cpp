@@ -3,14 +3,15 @@
 // names as long as real desktop entries, so the files are as large as the app makes them.
 // Goal: the 30-day load under 300 ms on one core. For comparison, the month the app really
 // keeps: today and the two days before in minutes, the 27 days before them compacted.
-// The files are shared out among the store's reader threads, one per core the process may use
-// (at most 8), started by the first load; to hold the whole load to one core, run the
-// benchmark under `taskset -c 0`. Beside them, the
-// floors: reading the files' bytes, and reading them and indexing each line's JSON structure
-// (simdjson's first stage, which any decoding of the lines pays).
+// The files are shared out among the loading thread and a work pool as the app makes it (one
+// thread per core the process may use, 2 to 8), made for each benchmark, so that its threads
+// keep the cores the benchmark runs on. Beside them, the floors: reading the files' bytes, and
+// reading them and indexing each line's JSON structure (simdjson's first stage, which any decoding
+// of the lines pays).
 
 #include "model/JsonCodec.h"
 #include "platform/FileSystem.h"
+#include "sampling/WorkPool.h"
 #include "sampling/history/AppHistoryStore.h"
 #include "sampling/history/LocalCalendar.h"
 #include "ui/tools/history/AppHistoryFigures.h"
@@ -91,7 +92,9 @@ Days& days() {
 void load30Days(benchmark::State& state, const fs::path& folder) {
     Days& d = days();
     SerialQueue writer{"test-history"};
-    AppHistoryStore store([&] { return folder; }, [] { return now(); }, [] { return 2.0; }, writer);
+    WorkPool pool;
+    AppHistoryStore store([&] { return folder; }, [] { return now(); }, [] { return 2.0; }, writer,
+                          &pool);
     const Time since = *LocalCalendar::addingDays(d.today, -29);
     std::size_t buckets = 0;
     for (auto _ : state) {
@@ -111,8 +114,7 @@ void AppHistoryLoad30Days(benchmark::State& state) {
 }
 BENCHMARK(AppHistoryLoad30Days)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same with the caller pinned to one core (the reader threads, started by the first load,
-// keep their own cores: `taskset -c 0` pins them all).
+// The same on one core: the pool's threads, made by the pinned load, keep to that core too.
 void AppHistoryLoad30DaysOneCore(benchmark::State& state) {
     cpu_set_t all;
     CPU_ZERO(&all);
@@ -187,7 +189,9 @@ BENCHMARK(AppHistoryLoad30DaysCompacted)->Unit(benchmark::kMillisecond);
 void clickToReady(benchmark::State& state, const fs::path& folder) {
     Days& d = days();
     SerialQueue writer{"test-history"};
-    AppHistoryStore store([&] { return folder; }, [] { return now(); }, [] { return 2.0; }, writer);
+    WorkPool pool;
+    AppHistoryStore store([&] { return folder; }, [] { return now(); }, [] { return 2.0; }, writer,
+                          &pool);
     const Time since = *LocalCalendar::addingDays(d.today, -29);
     for (auto _ : state) {
         AppHistoryData data = loadAppHistoryData(store, since);

@@ -8,6 +8,7 @@
 #include "platform/SettingsStore.h"
 #include "sampling/Monitor.h"
 #include "sampling/SamplerEngine.h"
+#include "sampling/WorkPool.h"
 #include "sampling/probes/NetTop.h"
 #include "sampling/settings/Prefs.h"
 #include "ui/kit/Fonts.h"
@@ -67,7 +68,8 @@ struct Page {
     Monitor monitor{Monitor::Parts{.engine = nullptr, .prefs = &prefs}};
     AppState app;
     ThemeSource theme;
-    OverviewView view{PageEnvironment{monitor, app, prefs, theme}, OverviewView::Sources{}};
+    WorkPool work{2};
+    OverviewView view{PageEnvironment{monitor, app, prefs, theme, work}, OverviewView::Sources{}};
 };
 
 void SampleUpdate(benchmark::State& state) {

@@ -115,9 +115,4 @@ void DBusNotifier::onNotificationClosed(uint id, uint, const QDBusMessage& messa
     forget(message.service(), id);
 }
 
-Notifier& standardNotifier() {
-    static DBusNotifier* notifier = new DBusNotifier(QDBusConnection::sessionBus());
-    return *notifier;
-}
-
 } // namespace vellicor

@@ -58,7 +58,4 @@ public:
     virtual void setResponseHandler(std::function<void(const NotificationResponse&)> handler) = 0;
 };
 
-// The app's notifier: the desktop's notification server on the session bus. Main thread.
-Notifier& standardNotifier();
-
 } // namespace vellicor

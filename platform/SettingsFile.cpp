@@ -105,9 +105,4 @@ void SettingsFile::save() {
                         0600);
 }
 
-SettingsStore& standardSettings() {
-    static SettingsStore* store = new SettingsFile(SettingsFile::defaultLocation());
-    return *store;
-}
-
 } // namespace vellicor

@@ -11,6 +11,9 @@
 // `maxOutsideJsonDepth` reads as empty, so every key gives its default; it is renamed to
 // "settings.json.bad" before the first new file is written, so nothing the user had set is
 // silently lost.
+//
+// The app makes one over the default location and hands it to every part that keeps
+// settings, so no writer replaces the file with an older copy of another's keys.
 
 #include "platform/SettingsStore.h"
 
@@ -40,10 +43,5 @@ private:
     nlohmann::json stored_ = nlohmann::json::object();
     bool unreadable_ = false; // the file on disk is not ours to overwrite until moved aside
 };
-
-// The process's one settings store over the default location, made on first use and kept
-// for the life of the program. Every part of the app that keeps settings shares it, so no
-// writer replaces the file with an older copy of another's keys.
-SettingsStore& standardSettings();
 
 } // namespace vellicor

@@ -4,8 +4,7 @@
 #include "model/SharedFolder.h"
 #include "platform/BundleIdentity.h"
 #include "platform/FileSystem.h"
-#include "platform/LinuxProcessSignals.h"
-#include "platform/LinuxSocketTable.h"
+#include "platform/ProcessSignals.h"
 #include "sampling/ListSorts.h"
 #include "sampling/SamplerEngine.h"
 #include "sampling/SerialQueue.h"
@@ -60,24 +59,6 @@ template <class T> bool assignList(std::vector<T>& field, std::vector<T> value) 
 }
 
 } // namespace
-
-Monitor& Monitor::shared() {
-    // Never destroyed: timers and queued results may still refer to it while the program exits.
-    static Monitor* monitor = [] {
-        // One socket table for the traffic and the ports, so a socket's process is looked for
-        // once.
-        auto sockets = std::make_shared<LinuxSocketTable>();
-        return new Monitor({.engine = std::make_unique<SamplerEngine>(),
-                            .netTop = std::make_unique<NetTop>(sockets),
-                            .listeningSockets = sockets,
-                            .processSignals = std::make_unique<LinuxProcessSignals>(),
-                            .prefs = &Prefs::shared(),
-                            .history = &HistoryStore::shared(),
-                            .appHistory = &AppHistoryStore::shared(),
-                            .alerts = &AlertEngine::shared()});
-    }();
-    return *monitor;
-}
 
 Monitor::Monitor(Parts parts)
     : snapshot_(Snapshot::empty()), engine_(std::move(parts.engine)),

@@ -1,6 +1,7 @@
 #pragma once
 
-// The app's live state and the driver of sampling: one shared instance, main thread only.
+// The app's live state and the driver of sampling: one per app, made with its services, main
+// thread only.
 //
 // It owns the sampler engine and runs two timers on the main thread: the sample timer (every
 // max(interval, 0.5) seconds) and the five-second step. A sample runs on the engine's queue
@@ -66,9 +67,6 @@ public:
     static constexpr std::size_t maxPoints = 450;
     // The most processes the snapshot file lists.
     static constexpr std::size_t maxSharedProcesses = 300;
-
-    // The one instance, made on first use and kept for the life of the program.
-    static Monitor& shared();
 
     explicit Monitor(Parts parts);
     // Lets the work in flight finish; results that arrive afterwards are dropped.

@@ -8,6 +8,12 @@
 
 namespace vellicor {
 
-PageMakers programPageMakers();
+class HistoryStore;
+class AppHistoryStore;
+class PageServices;
+
+// The makers keep the references: the services outlive every page made.
+PageMakers programPageMakers(PageServices& services, const HistoryStore& history,
+                             const AppHistoryStore& appHistory);
 
 } // namespace vellicor

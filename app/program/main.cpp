@@ -4,25 +4,25 @@
 // sampling, tray items, desktop actions, housekeeping); then the main window. A copy that
 // hands over to another at the checks quits before it samples or shows anything.
 
+#include "app/AppContext.h"
 #include "app/AppDelegate.h"
-#include "app/AppServices.h"
-#include "app/AppState.h"
 #include "app/MenuCommands.h"
-#include "app/StatusBar.h"
+#include "app/program/PageServices.h"
 #include "app/program/ProgramPages.h"
+#include "app/settings/SettingsWindow.h"
 #include "model/SharedFolder.h"
 #include "platform/BundleIdentity.h"
+#include "platform/DBusNotifier.h"
 #include "platform/FileSystem.h"
 #include "platform/QuitSignals.h"
 #include "platform/SettingsFile.h"
-#include "sampling/Monitor.h"
 #include "sampling/history/HistoryStore.h"
-#include "sampling/settings/Prefs.h"
 #include "ui/kit/BrandMark.h"
 #include "ui/kit/Fonts.h"
 #include "ui/pages/MainWindow.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -59,16 +59,22 @@ QIcon windowIcon() {
 
 // The main window opens at launch. Without a display there is nowhere to show it, and the
 // app stays as cheap as a headless sampler.
-void openWindowAtLaunch() {
+void openWindowAtLaunch(const MainScene& scene) {
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
     QApplication::setWindowIcon(windowIcon());
-    static const MainScene scene{
-        .env = {Monitor::shared(), AppState::shared(), Prefs::shared(), AppServices::theme()},
-        .makers = programPageMakers(),
-        .commands = &AppServices::commands(),
-        .colorScheme = &AppServices::colorScheme(),
-    };
     openMainWindow(scene);
+}
+
+// The windows go before the services they show: their pages let go of what they observe. A
+// window deleted takes the windows it owns (sheets, popups) with it.
+void closeWindows() {
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (!window->parentWidget() &&
+            (qobject_cast<MainWindow*>(window) || qobject_cast<SettingsWindow*>(window)))
+            windows.append(window);
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
 }
 
 } // namespace
@@ -96,16 +102,27 @@ int main(int argc, char** argv) {
     QuitSignals quitSignals([] { QCoreApplication::exit(0); });
 
     removeLeftoverTemporaryFiles();
-    AppServices::build();
-    AppDelegate& delegate = AppServices::delegate();
+    SettingsFile settings(SettingsFile::defaultLocation());
+    DBusNotifier notifier(QDBusConnection::sessionBus());
+    // The services, made once here and handed down; they go in the reverse order when main
+    // ends, after the event loop, and the history writer makes the writes it still holds.
+    AppContext context({.settings = settings, .notifier = notifier});
+    PageServices pages(context);
+    const MainScene scene{
+        .env = context.pageEnvironment(),
+        .makers = programPageMakers(pages, context.history(), context.appHistory()),
+        .commands = &context.commands(),
+        .colorScheme = &context.colorScheme(),
+    };
+
+    AppDelegate& delegate = context.delegate();
     delegate.applicationWillFinishLaunching();
     // The sequence runs from the event loop, so a copy that hands over can leave it at once.
-    QTimer::singleShot(0, &delegate, [&delegate] {
-        if (delegate.applicationDidFinishLaunching()) openWindowAtLaunch();
+    QTimer::singleShot(0, &delegate, [&delegate, &scene] {
+        if (delegate.applicationDidFinishLaunching()) openWindowAtLaunch(scene);
     });
 
     const int status = app.exec();
-    // Minutes already closed are written before the program ends.
-    HistoryStore::finishWrites();
+    closeWindows();
     return status;
 }

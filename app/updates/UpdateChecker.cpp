@@ -4,8 +4,7 @@
 #include "model/TextFields.h"
 #include "platform/AppBundle.h"
 #include "platform/HttpClient.h"
-#include "platform/QtHttpClient.h"
-#include "platform/SettingsFile.h"
+#include "platform/SettingsStore.h"
 #include "ui/kit/BrandMark.h"
 
 #include <QDesktopServices>
@@ -69,31 +68,25 @@ bool isHttpsAddress(std::string_view address) {
     return httpsURL(address).has_value();
 }
 
-UpdateChecker& UpdateChecker::shared() {
-    static UpdateChecker* checker = [] {
-        static QtHttpClient* http = new QtHttpClient;
-        const AppBundle& bundle = mainBundle();
-        BundleInfo info;
-        if (bundle.folder)
-            info = BundleInfo::read(std::filesystem::path(*bundle.folder) / "Info.json");
-        Prompts prompts = alerts();
-        // Without a display nobody could answer: nothing is shown, and an offer counts as
-        // "Later".
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            prompts = {.update = [](const std::string&,
-                                    const std::string&) { return UpdateAnswer::later; },
-                       .upToDate = [](const std::string&, const std::string&) {},
-                       .failed = [](const std::string&, const std::string&) {}};
-        return new UpdateChecker({
-            .settings = standardSettings(),
-            .http = *http,
-            .info = std::move(info),
-            .builtInFeed = VELLICOR_UPDATE_FEED,
-            .systemVersion = QSysInfo::productVersion().toStdString(),
-            .prompts = std::move(prompts),
-        });
-    }();
-    return *checker;
+UpdateChecker::Parts UpdateChecker::standardParts(SettingsStore& settings, HttpClient& http) {
+    const AppBundle& bundle = mainBundle();
+    BundleInfo info;
+    if (bundle.folder) info = BundleInfo::read(std::filesystem::path(*bundle.folder) / "Info.json");
+    Prompts prompts = alerts();
+    // Without a display nobody could answer: nothing is shown, and an offer counts as "Later".
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        prompts = {
+            .update = [](const std::string&, const std::string&) { return UpdateAnswer::later; },
+            .upToDate = [](const std::string&, const std::string&) {},
+            .failed = [](const std::string&, const std::string&) {}};
+    return {
+        .settings = settings,
+        .http = http,
+        .info = std::move(info),
+        .builtInFeed = VELLICOR_UPDATE_FEED,
+        .systemVersion = QSysInfo::productVersion().toStdString(),
+        .prompts = std::move(prompts),
+    };
 }
 
 UpdateChecker::UpdateChecker(Parts parts, QObject* parent)

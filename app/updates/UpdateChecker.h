@@ -85,10 +85,9 @@ public:
     // The most of a release's notes the update alert shows; longer notes end in "…".
     static constexpr std::size_t maxNotesShown = 10 * 1024;
 
-    // The app's checker: the settings store, Qt's network access, this bundle's "Info.json",
-    // the feed address the build was configured with and the running system's version. Made
-    // on first use and kept for the life of the program.
-    static UpdateChecker& shared();
+    // The app's parts: its settings store and network access, this bundle's "Info.json", the
+    // feed address the build was configured with and the running system's version.
+    static Parts standardParts(SettingsStore& settings, HttpClient& http);
 
     // Registers the default of "autoCheckUpdates" (on) and reads "updateLastChecked".
     explicit UpdateChecker(Parts parts, QObject* parent = nullptr);

@@ -128,7 +128,7 @@ std::vector<CleanupItem> CleanupScanner::performScan(const std::vector<std::stri
 
     // The rows are sized side by side, each by its own du runs.
     std::vector<std::optional<CleanupItem>> measured(table.size());
-    forEachConcurrently(table.size(),
+    forEachConcurrently(environment.pool, table.size(),
                         [&](std::size_t i) { measured[i] = measureCache(table[i], tools); });
     std::vector<CleanupItem> items;
     for (auto& item : measured)

@@ -1,9 +1,7 @@
 #include "fix/cleanup/CleanupScanner.h"
 
-#include "platform/FreedesktopTrash.h"
-#include "platform/SettingsFile.h"
-#include "sampling/Monitor.h"
-#include "sampling/Proc.h"
+#include "platform/SettingsStore.h"
+#include "platform/Trash.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -44,21 +42,9 @@ CleanupScanner::Places CleanupScanner::Places::current() {
     return places;
 }
 
-CleanupScanner& CleanupScanner::shared() {
-    static CleanupScanner* scanner =
-        new CleanupScanner(standardSettings(), Environment{
-                                                   .places = Places::current(),
-                                                   .tools = &Proc::machineTools(),
-                                                   .trash = new FreedesktopTrash(),
-                                                   .tick = [] { Monitor::shared().tick(); },
-                                               });
-    return *scanner;
-}
-
-CleanupScanner::CleanupScanner(SettingsStore& settings, Environment environment)
-    : settings_(settings), environment_(std::move(environment)) {
-    // A scan, a clean and an emptying of the Trash may all run at once.
-    pool_.setMaxThreadCount(3);
+CleanupScanner::CleanupScanner(SettingsStore& settings, WorkPool& pool, Environment environment)
+    : settings_(settings), environment_(std::move(environment)), work_(pool) {
+    environment_.pool = &pool;
     settings_.registerDefaults({{"cleanupStaleDays", std::int64_t{30}}});
     staleDays_ = static_cast<int>(
         std::clamp<std::int64_t>(settings_.readInt("cleanupStaleDays"), INT_MIN, INT_MAX));
@@ -66,7 +52,7 @@ CleanupScanner::CleanupScanner(SettingsStore& settings, Environment environment)
 }
 
 CleanupScanner::~CleanupScanner() {
-    pool_.waitForDone();
+    work_.finish();
 }
 
 // ---- settings ----
@@ -138,7 +124,7 @@ void CleanupScanner::scan() {
             this, [this, found = std::move(found)]() mutable { finishScan(std::move(found)); },
             Qt::QueuedConnection);
     };
-    pool_.start(std::move(work));
+    work_.start(std::move(work));
 }
 
 void CleanupScanner::finishScan(std::vector<CleanupItem> items) {
@@ -161,7 +147,7 @@ void CleanupScanner::clean() {
             this, [this, outcome = std::move(outcome)] { finishClean(outcome); },
             Qt::QueuedConnection);
     };
-    pool_.start(std::move(work));
+    work_.start(std::move(work));
 }
 
 void CleanupScanner::finishClean(const CleanOutcome& outcome) {
@@ -181,7 +167,7 @@ void CleanupScanner::emptyTrash(QObject* receiver,
     QPointer<QObject> target = receiver;
     const bool bound = receiver != nullptr;
     // A large Trash takes a while to delete: never on the window's thread.
-    pool_.start([this, trash = environment_.trash, target, bound, done = std::move(done)] {
+    work_.start([this, trash = environment_.trash, target, bound, done = std::move(done)] {
         std::optional<std::string> error = trash->empty();
         QMetaObject::invokeMethod(
             this,

@@ -7,13 +7,13 @@
 //
 // Observable state lives on the main thread; each property has a change signal, emitted only
 // when the value really changes. Scans, cleans and the emptying of the Trash copy what they
-// need on the main thread, work on the scanner's own thread pool, and publish back on the main
+// need on the main thread, work on the app's work pool, and publish back on the main
 // thread into the scanner that started them.
 
 #include "fix/cleanup/CleanupItem.h"
+#include "sampling/TaskGroup.h"
 
 #include <QObject>
-#include <QThreadPool>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -28,6 +28,7 @@ namespace vellicor {
 class SettingsStore;
 class ToolLauncher;
 class Trash;
+class WorkPool;
 
 class CleanupScanner : public QObject {
     Q_OBJECT
@@ -52,6 +53,7 @@ public:
         const ToolLauncher* tools = nullptr; // du, xcrun, brew, docker
         Trash* trash = nullptr;
         std::function<void()> tick; // asks for a fresh sample after a clean
+        WorkPool* pool = nullptr;   // where a scan's walks are shared out; none: one at a time
     };
 
     // One row of the cache table: a cache of one tool, in one or more folders.
@@ -85,12 +87,11 @@ public:
     static constexpr std::uint64_t dockerThreshold = 50ull * 1024 * 1024;
     static constexpr std::uint64_t projectThreshold = 30ull * 1024 * 1024;
 
-    // The one instance, made on first use and kept for the life of the program.
-    static CleanupScanner& shared();
-
     // Registers the default of "cleanupStaleDays" and reads both settings. Starts no scan.
-    CleanupScanner(SettingsStore& settings, Environment environment);
-    // Waits for work in flight; its results are dropped.
+    // Scans, cleans and emptying the Trash run on `pool`, and the walks of a scan are shared
+    // out on it.
+    CleanupScanner(SettingsStore& settings, WorkPool& pool, Environment environment);
+    // Drops work not started and waits for work in flight; its results are dropped.
     ~CleanupScanner() override;
 
     // ---- observed state ----
@@ -197,7 +198,8 @@ private:
 
     SettingsStore& settings_;
     Environment environment_;
-    QThreadPool pool_; // scans, cleans and emptying the Trash; never the global pool
+    // Scans, cleans and emptying the Trash: they may run side by side, each at most once.
+    TaskGroup work_;
 
     std::vector<CleanupItem> items_;
     bool scanning_ = false;

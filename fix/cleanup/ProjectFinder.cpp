@@ -169,7 +169,7 @@ CleanupScanner::findProjectBuildFolders(const std::vector<std::string>& roots, i
     const fs::path& home = environment.places.home;
     const auto found = walkProjects(projectRootFolders(roots, home));
     std::vector<std::optional<CleanupItem>> made(found.size());
-    forEachConcurrently(found.size(), [&](std::size_t i) {
+    forEachConcurrently(environment.pool, found.size(), [&](std::size_t i) {
         made[i] = makeProjectItem(found[i], staleDays, home, *environment.tools, now);
     });
     std::vector<CleanupItem> items;

@@ -21,19 +21,6 @@ constexpr auto growthPeriod = std::chrono::hours(6);
 constexpr std::uint64_t minimumGrowth = 536'870'912; // 512 MiB
 } // namespace
 
-DiagnosisServices& DiagnosisServices::shared() {
-    static LinuxPowerProfile power(QDBusConnection::systemBus());
-    static LinuxBootTime boot;
-    static LinuxSettingsTools tools = LinuxSettingsTools::fromEnvironment();
-    static LinkOpener links(tools);
-    static DiagnosisServices services{.history = AppHistoryStore::shared(),
-                                      .powerProfile = power,
-                                      .bootTime = boot,
-                                      .ai = OnDeviceAI::shared(),
-                                      .links = links};
-    return services;
-}
-
 bool lowPowerModeEnabled(const PowerProfileReading& reading) {
     if (reading.daemonProfile) return *reading.daemonProfile == "power-saver";
     return reading.platformProfile == "low-power";

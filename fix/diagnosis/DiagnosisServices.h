@@ -2,7 +2,7 @@
 
 // What the diagnosis works with besides the Monitor and the navigation state: the per-app
 // history, the power profile, the boot time, the language model and the link opener. The app
-// hands in its shared instances; tests hand in fakes. `read` gathers the rules' inputs from
+// hands in its own; tests hand in fakes. `read` gathers the rules' inputs from
 // them, which is the only place the rules' data comes from.
 
 #include "fix/diagnosis/DiagnosisInputs.h"
@@ -29,9 +29,6 @@ struct DiagnosisServices {
     OnDeviceAI& ai;
     LinkOpener& links;
     std::function<Time()> clock = [] { return now(); };
-
-    // The app's: the shared per-app history, this machine's readers and the desktop's tools.
-    static DiagnosisServices& shared();
 
     // The inputs of a check now: the monitor's snapshot and points, the per-app history's
     // last two minutes and its memory growth over the last six hours (read from its files,

@@ -2,7 +2,6 @@
 
 #include "model/Formatters.h"
 #include "platform/LanguageModel.h"
-#include "platform/LocalModelServer.h"
 #include "sampling/Monitor.h"
 
 #include <QCoreApplication>
@@ -11,18 +10,11 @@
 
 namespace vellicor {
 
-OnDeviceAI::OnDeviceAI(LanguageModel& model) : model_(model) {
-    pool_.setMaxThreadCount(1);
-}
+OnDeviceAI::OnDeviceAI(LanguageModel& model, WorkPool& pool)
+    : model_(model), requests_(pool, TaskGroup::Order::serial) {}
 
 OnDeviceAI::~OnDeviceAI() {
-    pool_.waitForDone();
-}
-
-OnDeviceAI& OnDeviceAI::shared() {
-    static LocalModelServer model(LocalModelServer::addressFromEnvironment());
-    static OnDeviceAI ai(model);
-    return ai;
+    requests_.finish();
 }
 
 bool OnDeviceAI::isAvailable() const {
@@ -31,7 +23,7 @@ bool OnDeviceAI::isAvailable() const {
 
 void OnDeviceAI::refreshAvailability(QObject* context, std::function<void()> done) {
     QPointer<QObject> guard(context);
-    pool_.start([this, guard, done = std::move(done)] {
+    requests_.start([this, guard, done = std::move(done)] {
         model_.refreshAvailability();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -103,7 +95,7 @@ void explainFindings(OnDeviceAI& ai, const Monitor& monitor, std::vector<Finding
         return;
     }
     std::string prompt = explanationPrompt(findings, monitor.snapshot());
-    ai.pool().start([&ai, prompt = std::move(prompt), deliver] {
+    ai.requests().start([&ai, prompt = std::move(prompt), deliver] {
         std::optional<std::string> text;
         try {
             text = ai.explain(OnDeviceAI::instructions, prompt);

@@ -5,8 +5,8 @@
 // yet: then nothing is asked, and the caller shows its own words.
 
 #include "fix/diagnosis/Finding.h"
+#include "sampling/TaskGroup.h"
 
-#include <QThreadPool>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -20,6 +20,7 @@ namespace vellicor {
 
 class LanguageModel;
 class Monitor;
+class WorkPool;
 
 class OnDeviceAI {
 public:
@@ -34,12 +35,10 @@ public:
         "most likely making this computer slow and the single best thing to do first. Use only the "
         "findings given; don't invent numbers. Plain words, no lists, no markdown.";
 
-    explicit OnDeviceAI(LanguageModel& model);
-    // Waits for an explanation still being written.
+    // Asks `model` on `pool`, one request at a time.
+    OnDeviceAI(LanguageModel& model, WorkPool& pool);
+    // Waits for an explanation still being written; those not started are dropped.
     ~OnDeviceAI();
-
-    // The app's: the model server that OLLAMA_HOST names, or the default one.
-    static OnDeviceAI& shared();
 
     // From what was last found out; never waits for the model.
     bool isAvailable() const;
@@ -59,12 +58,12 @@ public:
     // and passes on the model's own errors.
     std::string explain(std::string_view guidance, const std::string& prompt) const;
 
-    // Where explanations are written: one at a time is plenty.
-    QThreadPool& pool() { return pool_; }
+    // Where explanations are written: one at a time, in order, is plenty.
+    TaskGroup& requests() { return requests_; }
 
 private:
     LanguageModel& model_;
-    QThreadPool pool_;
+    TaskGroup requests_;
 };
 
 // The prompt for `findings` on the machine `snapshot` describes: its chip and memory, then

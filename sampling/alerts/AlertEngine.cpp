@@ -1,8 +1,7 @@
 #include "sampling/alerts/AlertEngine.h"
 
 #include "model/Formatters.h"
-#include "platform/SettingsFile.h"
-#include "sampling/Monitor.h"
+#include "platform/SettingsStore.h"
 #include "sampling/settings/Prefs.h"
 
 #include <algorithm>
@@ -37,17 +36,6 @@ AlertEngine::AlertEngine(Prefs& prefs, SettingsStore& settings, Notifier& notifi
     : prefs_(prefs), settings_(settings), notifier_(notifier), actions_(std::move(actions)),
       clock_(std::move(clock)), ownPID_(ownPID) {
     if (auto list = settings_.readStringList(mutedKey)) muted_.insert(list->begin(), list->end());
-}
-
-AlertEngine& AlertEngine::shared() {
-    static AlertEngine* engine = new AlertEngine(
-        Prefs::shared(), standardSettings(), standardNotifier(),
-        Actions{
-            .app = [](const std::string& id) { return Monitor::shared().app(id); },
-            .quit = [](const AppUsage& app, bool force) { Monitor::shared().quit(app, force); },
-        },
-        [] { return now(); });
-    return *engine;
 }
 
 void AlertEngine::registerCategories(Notifier& notifier) {

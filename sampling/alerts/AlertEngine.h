@@ -50,10 +50,6 @@ public:
     AlertEngine(Prefs& prefs, SettingsStore& settings, Notifier& notifier, Actions actions,
                 Clock clock, std::int32_t ownPID = ::getpid());
 
-    // The app's engine over the shared settings, the desktop notifier and the shared Monitor,
-    // made on first use. Showing an app is the app shell's: it installs `showApp`.
-    static AlertEngine& shared();
-
     // Replaces how a click on a notification brings its app forward.
     void setShowApp(std::function<void(const std::string&)> showApp) {
         actions_.showApp = std::move(showApp);

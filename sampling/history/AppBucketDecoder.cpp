@@ -1,7 +1,7 @@
 #include "sampling/history/AppBucketDecoder.h"
 
 #include "model/JsonDecoder.h"
-#include "sampling/SerialQueue.h"
+#include "sampling/WorkPool.h"
 #include "sampling/history/OnDemandFields.h"
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -216,59 +215,17 @@ void AppBucketDecoder::decodeFile(const std::filesystem::path& path,
     decode(text, size, size + padding, take);
 }
 
-namespace {
-
-// The readers of day files: one per core the process may use, at most 8, each a thread for the
-// process's life, so a load starts none, with its own decoder, whose parser serves every load
-// and whose file buffer, grown to a day's size, every file of one load. The files of a load are
-// shared out among them; loads for the page and the diagnosis take turns. They run at the
-// user's priority: someone is waiting for what they read.
-struct Reader {
-    explicit Reader(std::size_t index) : queue("app-history-" + std::to_string(index), 0) {}
-    SerialQueue queue;
-    AppBucketDecoder decoder;
-};
-
-struct Readers {
-    std::mutex turn;
-    std::vector<std::unique_ptr<Reader>> list;
-};
-
-std::size_t coresToUse() {
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    const int count = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
-    return static_cast<std::size_t>(std::clamp(count, 1, 8));
-}
-
-Readers& readers() {
-    static Readers* shared = [] {
-        auto* made = new Readers;
-        for (std::size_t i = 0, n = coresToUse(); i < n; ++i)
-            made->list.push_back(std::make_unique<Reader>(i));
-        return made;
-    }();
-    return *shared;
-}
-
-} // namespace
-
-void AppBucketDecoder::readFiles(const std::vector<std::filesystem::path>& files,
+void AppBucketDecoder::readFiles(WorkPool* pool, const std::vector<std::filesystem::path>& files,
                                  const std::function<void(std::size_t, std::size_t)>& sized,
                                  const std::function<void(std::size_t, AppBucket&&)>& take) {
-    Readers& pool = readers();
-    std::lock_guard turn(pool.turn);
-    // With one reader, or one file, nothing runs beside the reading: each bucket is handed on
-    // as it is decoded, on the reader, rather than kept until its file is done.
-    if (pool.list.size() == 1 || files.size() <= 1) {
-        AppBucketDecoder& decoder = pool.list.front()->decoder;
-        pool.list.front()->queue.sync([&] {
-            for (std::size_t i = 0; i < files.size(); ++i)
-                decoder.decodeFile(
-                    files[i], [&](std::size_t size) { sized(i, size); },
-                    [&](AppBucket&& bucket) { take(i, std::move(bucket)); });
-            decoder.parser_->release();
-        });
+    // With no pool, or one file, nothing runs beside the reading: each bucket is handed on as
+    // it is decoded, rather than kept until its file is done.
+    if (!pool || files.size() <= 1) {
+        AppBucketDecoder decoder;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            decoder.decodeFile(
+                files[i], [&](std::size_t size) { sized(i, size); },
+                [&](AppBucket&& bucket) { take(i, std::move(bucket)); });
         return;
     }
 
@@ -277,60 +234,79 @@ void AppBucketDecoder::readFiles(const std::vector<std::filesystem::path>& files
         std::optional<std::size_t> size; // absent when the file could not be read
         bool done = false;
     };
-    std::vector<Day> days(files.size());
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::size_t next = 0; // the first file no reader has taken yet
-    std::size_t running = std::min(pool.list.size(), files.size());
-    std::exception_ptr failure;
+    // Shared with the readers on the pool, which may start after this call has returned:
+    // they then find no file left to take, and touch nothing of the call.
+    struct Load {
+        const std::vector<std::filesystem::path>* files = nullptr;
+        std::vector<Day> days;
+        std::mutex mutex;
+        std::condition_variable finished;
+        std::size_t next = 0; // the first file no reader has taken yet
+        std::size_t busy = 0; // files being read now
+        std::exception_ptr failure;
+    };
+    auto load = std::make_shared<Load>();
+    load->files = &files;
+    load->days.resize(files.size());
+    // Reads the first file no reader has taken, with `lock` held on entry and on return;
+    // false when none is left.
+    auto readNext = [](Load& shared, AppBucketDecoder& decoder,
+                       std::unique_lock<std::mutex>& lock) {
+        if (shared.next >= shared.days.size()) return false;
+        const std::size_t i = shared.next++;
+        ++shared.busy;
+        lock.unlock();
+        Day day;
+        try {
+            decoder.decodeFile(
+                (*shared.files)[i],
+                [&](std::size_t size) {
+                    day.size = size;
+                    day.buckets.reserve(size);
+                },
+                [&](AppBucket&& bucket) { day.buckets.push_back(std::move(bucket)); });
+        } catch (...) {
+            lock.lock();
+            if (!shared.failure) shared.failure = std::current_exception();
+            shared.next = shared.days.size();
+            lock.unlock();
+        }
+        day.done = true;
+        lock.lock();
+        shared.days[i] = std::move(day);
+        --shared.busy;
+        shared.finished.notify_all();
+        return true;
+    };
 
-    for (std::size_t r = 0, n = running; r < n; ++r) {
-        AppBucketDecoder& decoder = pool.list[r]->decoder;
-        pool.list[r]->queue.async([&] {
-            std::unique_lock lock(mutex);
-            while (next < files.size()) {
-                const std::size_t i = next++;
-                lock.unlock();
-                Day day;
-                try {
-                    decoder.decodeFile(
-                        files[i],
-                        [&](std::size_t size) {
-                            day.size = size;
-                            day.buckets.reserve(size);
-                        },
-                        [&](AppBucket&& bucket) { day.buckets.push_back(std::move(bucket)); });
-                } catch (...) {
-                    lock.lock();
-                    if (!failure) failure = std::current_exception();
-                    next = files.size();
-                    lock.unlock();
-                }
-                day.done = true;
-                lock.lock();
-                days[i] = std::move(day);
-                finished.notify_all();
+    // The files are shared out among the calling thread and as many of the pool's threads as
+    // are free, one decoder each, kept for the files it reads in this load.
+    const std::size_t helpers =
+        std::min(static_cast<std::size_t>(std::max(pool->size(), 1)), files.size()) - 1;
+    for (std::size_t h = 0; h < helpers; ++h)
+        pool->start([load, readNext] {
+            AppBucketDecoder decoder;
+            std::unique_lock lock(load->mutex);
+            while (readNext(*load, decoder, lock)) {
             }
-            // The names are kept by the buckets that hold them; the pool starts again next
-            // time, so apps gone from the history do not stay in memory, nor a day's text.
-            decoder.parser_->release();
-            --running;
-            finished.notify_all();
         });
-    }
 
     // Each file is handed on whole, in the order of `files`, as soon as it and those before it
     // are decoded, while the readers go on with the files after it: sums over the buckets see
-    // them in the same order whichever reader decoded which file.
+    // them in the same order whichever reader decoded which file. While the file to hand on is
+    // still being read, the calling thread reads a later one rather than wait, so a load never
+    // waits for a reader the pool has not started.
+    AppBucketDecoder decoder;
     std::exception_ptr handing;
     try {
         for (std::size_t i = 0; i < files.size(); ++i) {
             Day day;
             {
-                std::unique_lock lock(mutex);
-                finished.wait(lock, [&] { return days[i].done || failure; });
-                if (failure) break;
-                day = std::move(days[i]);
+                std::unique_lock lock(load->mutex);
+                while (!load->days[i].done && !load->failure)
+                    if (!readNext(*load, decoder, lock)) load->finished.wait(lock);
+                if (load->failure) break;
+                day = std::move(load->days[i]);
             }
             if (!day.size) continue;
             sized(i, *day.size);
@@ -339,21 +315,21 @@ void AppBucketDecoder::readFiles(const std::vector<std::filesystem::path>& files
         }
     } catch (...) {
         handing = std::current_exception();
-        std::lock_guard lock(mutex);
-        next = files.size();
+        std::lock_guard lock(load->mutex);
+        load->next = files.size();
     }
-    // The readers use this call's state until they stop.
-    std::unique_lock lock(mutex);
-    finished.wait(lock, [&] { return running == 0; });
+    // The readers still reading use this call's list of files until they are done.
+    std::unique_lock lock(load->mutex);
+    load->finished.wait(lock, [&] { return load->busy == 0; });
     if (handing) std::rethrow_exception(handing);
-    if (failure) std::rethrow_exception(failure);
+    if (load->failure) std::rethrow_exception(load->failure);
 }
 
 std::vector<std::vector<AppBucket>>
-AppBucketDecoder::decodeFiles(const std::vector<std::filesystem::path>& files) {
+AppBucketDecoder::decodeFiles(const std::vector<std::filesystem::path>& files, WorkPool* pool) {
     std::vector<std::vector<AppBucket>> days(files.size());
     readFiles(
-        files, [&](std::size_t i, std::size_t size) { days[i].reserve(size); },
+        pool, files, [&](std::size_t i, std::size_t size) { days[i].reserve(size); },
         [&](std::size_t i, AppBucket&& bucket) { days[i].push_back(std::move(bucket)); });
     return days;
 }

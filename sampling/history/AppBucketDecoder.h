@@ -6,9 +6,9 @@
 // and names, the same in every minute, are shared between the buckets rather than copied into
 // each. A line in the form the app writes is read straight into its bucket; any other is left
 // to the records' general JSON rules (model/JsonDecoder.h), which take it or skip it alone.
-// The day files of a load are shared out among a few reader threads (one per core, at most 8)
-// that live as long as the process, each keeping its parser from load to load and its file
-// buffer for the files of one load.
+// The day files of a load are shared out among the calling thread and the free threads of the
+// app's work pool, each with a parser and a file buffer kept for the files it reads in that
+// load.
 
 #include "sampling/history/AppBucket.h"
 
@@ -21,6 +21,8 @@
 #include <vector>
 
 namespace vellicor {
+
+class WorkPool;
 
 class AppBucketDecoder {
 public:
@@ -38,17 +40,18 @@ public:
     // The buckets of a day file; none when it cannot be read.
     std::vector<AppBucket> decodeFile(const std::filesystem::path& file);
 
-    // The buckets of each file, in the order of `files`.
+    // The buckets of each file, in the order of `files`, read as `readFiles` reads them.
     static std::vector<std::vector<AppBucket>>
-    decodeFiles(const std::vector<std::filesystem::path>& files);
+    decodeFiles(const std::vector<std::filesystem::path>& files, WorkPool* pool = nullptr);
 
-    // Reads the files on the reader threads and hands them on in the order of `files`, each
-    // as soon as it and those before it are decoded: `sized(i, buckets)` for file i, with
-    // about how many buckets it holds (not for a file that cannot be read), then
-    // `take(i, bucket)` for each of its buckets in line order. Both run on the calling thread,
-    // while the readers go on with the later files (on the reader itself when there is one
-    // reader or one file); returns once all are handed on.
-    static void readFiles(const std::vector<std::filesystem::path>& files,
+    // Reads the files on the calling thread and threads of `pool` and hands them on in the order of
+    // `files`, each as soon as it and those before it are decoded: `sized(i, buckets)` for file i,
+    // with about how many buckets it holds (not for a file that cannot be read), then `take(i,
+    // bucket)` for each of its buckets in line order. Both run on the calling thread, while the
+    // pool's threads go on with the later files (as each bucket is decoded when there is no pool or
+    // one file); returns once all are handed on. Never waits for a thread of the pool that has not
+    // started, so it may run on the pool itself.
+    static void readFiles(WorkPool* pool, const std::vector<std::filesystem::path>& files,
                           const std::function<void(std::size_t, std::size_t)>& sized,
                           const std::function<void(std::size_t, AppBucket&&)>& take);
 

@@ -7,7 +7,6 @@
 #include "sampling/history/AppTotalsSum.h"
 #include "sampling/history/HistoryStore.h"
 #include "sampling/history/LocalCalendar.h"
-#include "sampling/settings/Prefs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,16 +44,9 @@ fs::path dayFile(const fs::path& folder, Time day) {
 } // namespace
 
 AppHistoryStore::AppHistoryStore(FolderURL folder, Clock clock, Interval interval,
-                                 SerialQueue& writer)
+                                 SerialQueue& writer, WorkPool* readers)
     : folder_(std::move(folder)), clock_(std::move(clock)), interval_(std::move(interval)),
-      writer_(writer) {}
-
-AppHistoryStore& AppHistoryStore::shared() {
-    static AppHistoryStore* store =
-        new AppHistoryStore([] { return sharedFolderURL() / "AppHistory"; }, [] { return now(); },
-                            [] { return Prefs::shared().interval(); }, HistoryStore::writer());
-    return *store;
-}
+      writer_(writer), readers_(readers) {}
 
 // ---- recording ------------------------------------------------------------------------
 
@@ -192,7 +184,7 @@ std::vector<AppBucket> AppHistoryStore::read(Time since, AppTotalsSum* totals) c
     }
     std::vector<AppBucket> kept;
     AppBucketDecoder::readFiles(
-        files,
+        readers_, files,
         [&](std::size_t, std::size_t buckets) {
             if (kept.empty()) kept.reserve(buckets * files.size());
         },

@@ -12,8 +12,8 @@
 // and rewrites those three or more days old as hourly buckets of at most 20 apps.
 //
 // The recording and the recent figures belong to the main thread. Appends and maintenance run
-// on the history writer (HistoryStore::writer), one job at a time; the queries over files touch no
-// state of the store and may run on any thread.
+// on the history writer (the serial queue both stores are given), one job at a time; the queries
+// over files touch no state of the store and may run on any thread.
 
 #include "model/Snapshot.h"
 #include "sampling/SerialQueue.h"
@@ -31,6 +31,8 @@
 #include <vector>
 
 namespace vellicor {
+
+class WorkPool;
 
 // One app summed over a list of buckets.
 struct AppTotals {
@@ -75,10 +77,10 @@ public:
     static constexpr int keepPerBucket = 15;
     static constexpr int keepPerHour = 20;
 
-    AppHistoryStore(FolderURL folder, Clock clock, Interval interval, SerialQueue& writer);
-
-    // The app's store over the shared folder, the system clock and the interval setting.
-    static AppHistoryStore& shared();
+    // Loads read their day files on `readers` beside the calling thread; none: on the calling
+    // thread alone.
+    AppHistoryStore(FolderURL folder, Clock clock, Interval interval, SerialQueue& writer,
+                    WorkPool* readers = nullptr);
 
     // Recording (main thread).
     void record(const Snapshot& snapshot);
@@ -153,6 +155,7 @@ private:
     Clock clock_;
     Interval interval_;
     SerialQueue& writer_;
+    WorkPool* readers_;
 
     // The open minute: its sums in the order the apps first appeared, and their index by id.
     std::vector<Acc> acc_;

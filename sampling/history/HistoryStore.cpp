@@ -89,22 +89,6 @@ fs::path dayFile(const fs::path& folder, const std::string& key) {
 HistoryStore::HistoryStore(FolderURL folder, Clock clock, SerialQueue& writer)
     : folder_(std::move(folder)), clock_(std::move(clock)), writer_(writer) {}
 
-HistoryStore& HistoryStore::shared() {
-    static HistoryStore* store = new HistoryStore(
-        historyFolderURL, [] { return now(); }, writer());
-    return *store;
-}
-
-SerialQueue& HistoryStore::writer() {
-    // Never destroyed: the app waits for it with `finishWrites` before it ends.
-    static SerialQueue* queue = new SerialQueue("vellicor-hist", 15);
-    return *queue;
-}
-
-void HistoryStore::finishWrites() {
-    writer().sync([] {});
-}
-
 void HistoryStore::record(const MetricPoint& point) {
     const Time minute = LocalCalendar::startOfMinute(point.date);
     if (pendingMinute_ && *pendingMinute_ != minute && !pending_.empty()) {

@@ -32,17 +32,6 @@ public:
 
     HistoryStore(FolderURL folder, Clock clock, SerialQueue& writer);
 
-    // The app's store over the shared folder and the system clock, made on first use.
-    static HistoryStore& shared();
-
-    // The app's history writer, made on first use and kept for the life of the program.
-    static SerialQueue& writer();
-
-    // Waits until every write handed to the history writer so far has been made. The app
-    // calls it as it quits, so that no minute already closed is lost and no file is left
-    // half written.
-    static void finishWrites();
-
     // Adds one sample's point to the open minute. When the point belongs to another minute,
     // the open minute is closed first: its average, dated at the minute's start, is added to
     // its day file. The minute still open when the app quits is never written.

@@ -1,7 +1,6 @@
 #include "sampling/settings/Prefs.h"
 
-#include "platform/SettingsFile.h"
-#include "sampling/Monitor.h"
+#include "platform/SettingsStore.h"
 
 #include <algorithm>
 #include <string>
@@ -31,15 +30,6 @@ std::vector<std::string> rawValues(const std::vector<MenuMetric>& metrics) {
 }
 
 } // namespace
-
-Prefs& Prefs::shared() {
-    static Prefs* prefs = new Prefs(standardSettings(), samplingEffects());
-    return *prefs;
-}
-
-Prefs::Effects Prefs::samplingEffects() {
-    return {.scheduleTimer = [] { Monitor::shared().scheduleTimer(); }};
-}
 
 Prefs::Prefs(SettingsStore& store, Effects effects) : d_(store), effects_(std::move(effects)) {
     d_.registerDefaults({

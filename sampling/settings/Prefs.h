@@ -27,22 +27,15 @@ class SettingsStore;
 class Prefs : public QObject {
     Q_OBJECT
 public:
-    // What an assignment sets off outside the settings. The sampling core's own is the
-    // Monitor's timer (`samplingEffects()`); the app installs the rest when it builds its
-    // services, and tests hand in their own to see them run. An empty one does nothing.
+    // What an assignment sets off outside the settings. The app installs them when it
+    // builds its services (the Monitor's timer, the tray items, the taskbar policy), and tests hand
+    // in their own to see them run. An empty one does nothing.
     struct Effects {
         std::function<void()> scheduleTimer;            // interval
         std::function<void()> rebuildMenuBar;           // menuMetrics
         std::function<void()> refreshMenuBar;           // menuStyle, menuShowIcons
         std::function<void(bool showInDock)> setDocked; // showInDock
     };
-
-    // The app's one settings object over the standard settings store, made on first use and
-    // kept for the life of the program.
-    static Prefs& shared();
-
-    // The shared Monitor's timer; nothing else.
-    static Effects samplingEffects();
 
     explicit Prefs(SettingsStore& store, Effects effects = {});
 

@@ -58,7 +58,7 @@ TEST(TavryCli, UnreadableSnapshotsFailWithStatusOne) {
     }
     // A folder where the file should be is unreadable too.
     test::TempDataHome home;
-    std::filesystem::create_directories(home.shared() / "snapshot.json");
+    std::filesystem::create_directories(home.sharedFolder() / "snapshot.json");
     const auto r = tavry({});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, kUnreadable);
@@ -74,7 +74,7 @@ TEST(TavryCli, HelpNeedsNoSnapshot) {
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 8);
         EXPECT_EQ(r.err, "");
     }
-    EXPECT_FALSE(std::filesystem::exists(home.shared())); // help looks for nothing
+    EXPECT_FALSE(std::filesystem::exists(home.sharedFolder())); // help looks for nothing
 }
 
 TEST(TavryCli, CommandsPrintTheirTables) {

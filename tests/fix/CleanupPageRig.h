@@ -10,6 +10,7 @@
 #include "fix/cleanup/CleanupScanner.h"
 #include "fix/cleanup/CleanupView.h"
 #include "platform/FileRevealer.h"
+#include "sampling/WorkPool.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -53,6 +54,7 @@ public:
 };
 
 struct CleanupPageRig {
+    WorkPool work{3};
     TempHome home;
     FakeSettingsStore settings;
     GateLauncher tools;
@@ -61,7 +63,7 @@ struct CleanupPageRig {
     std::vector<CleanupView::Confirmation> asked;
     bool answer = true;
     std::optional<QStringList> chosen;
-    CleanupScanner scanner{settings, {home.places(), &tools, &trash, {}}};
+    CleanupScanner scanner{settings, work, {home.places(), &tools, &trash, {}}};
 
     ~CleanupPageRig() { tools.open(); } // lets a held scan end before the scanner goes
 

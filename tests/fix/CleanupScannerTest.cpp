@@ -1,6 +1,7 @@
 #include "fakes/FakeSettingsStore.h"
 #include "fakes/FakeTrash.h"
 #include "fix/CleanupFixture.h"
+#include "sampling/WorkPool.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ CleanupItem item(std::string id, Group group, std::uint64_t size, bool selected,
 
 // One scanner over fakes, counting its change signals and the samples it asks for.
 struct Rig {
+    WorkPool work{3};
     TempHome home;
     FakeSettingsStore settings;
     FakeToolLauncher tools;
@@ -30,7 +32,7 @@ struct Rig {
     CleanupScanner& make() {
         tools.executables.insert("/usr/bin/du");
         scanner = std::make_unique<CleanupScanner>(
-            settings,
+            settings, work,
             CleanupScanner::Environment{home.places(), &tools, &trash, [this] { ++ticks; }});
         auto count = [this](const char* name) { return [this, name] { ++notified[name]; }; };
         CleanupScanner* s = scanner.get();

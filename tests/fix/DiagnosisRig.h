@@ -60,7 +60,7 @@ struct DiagnosisRig : PageRig {
     FakePowerProfile power;
     FakeBootTime boot;
     FakeLanguageModel model;
-    OnDeviceAI ai{model};
+    OnDeviceAI ai{model, work};
     FakeSettingsTools tools;
     std::vector<QUrl> opened;
     LinkOpener links{tools, [this](const QUrl& url) {

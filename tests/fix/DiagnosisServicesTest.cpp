@@ -115,19 +115,21 @@ TEST(OnDeviceAI, SaysWhyTheModelCannotBeUsed) {
         {A::otherwiseUnavailable, "The local language model isn't available right now."},
     };
     FakeLanguageModel model;
-    OnDeviceAI ai(model);
+    WorkPool pool{2};
+    OnDeviceAI ai(model, pool);
     for (const auto& [state, message] : cases) {
         model.state = state;
         EXPECT_EQ(ai.availabilityMessage(), message);
         EXPECT_EQ(ai.isAvailable(), state == A::available);
     }
     NoLanguageModel none;
-    EXPECT_FALSE(OnDeviceAI(none).isAvailable());
+    EXPECT_FALSE(OnDeviceAI(none, pool).isAvailable());
 }
 
 TEST(OnDeviceAI, ExplainTrimsTheAnswerAndPassesFailuresOn) {
     FakeLanguageModel model;
-    OnDeviceAI ai(model);
+    WorkPool pool{2};
+    OnDeviceAI ai(model, pool);
     model.answer = "\n  Quit the busy app.\n\nThen  restart.  \n";
     EXPECT_EQ(ai.explain(OnDeviceAI::instructions, "prompt"),
               "Quit the busy app.\n\nThen  restart.");
@@ -213,7 +215,7 @@ TEST(OnDeviceAI, ExplainFindingsDeliversOnTheMainThreadOrNothing) {
     bool called = false;
     explainFindings(rig.ai, rig.monitor(), findings, gone, [&](auto) { called = true; });
     delete gone;
-    rig.ai.pool().waitForDone();
+    rig.ai.requests().wait();
     spinUntil([] { return false; }, 100);
     EXPECT_FALSE(called);
 }

@@ -403,11 +403,11 @@ TEST(DiagnosisView, ExplainsWithTheModelOfALocalModelServer) {
         // No model server: the button never shows.
         LocalModelServer none(server.address(), limits);
         none.refreshAvailability(); // answered 404: not a model server
-        OnDeviceAI ai(none);
+        OnDeviceAI ai(none, rig.work);
         DiagnosisServices services = servicesWith(ai);
         auto page = pageWith(services);
         ASSERT_TRUE(spinUntil([&] { return !page->checking() && page->checkedAt(); }, 10000));
-        ai.pool().waitForDone();
+        ai.requests().wait();
         QCoreApplication::processEvents();
         EXPECT_FALSE(page->header()->explainButton()->isVisible());
     }
@@ -416,7 +416,7 @@ TEST(DiagnosisView, ExplainsWithTheModelOfALocalModelServer) {
     server.answer("/api/chat", {.body = R"({"message": {"role": "assistant",
         "content": "\nSpin is using the processor.  "}, "done": true})"});
     LocalModelServer local(server.address(), limits);
-    OnDeviceAI ai(local);
+    OnDeviceAI ai(local, rig.work);
     DiagnosisServices services = servicesWith(ai);
     auto page = pageWith(services);
     QAbstractButton* explain = page->header()->explainButton();

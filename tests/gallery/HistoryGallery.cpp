@@ -4,12 +4,12 @@
 // mode over 24 hours and 30 days, and with no history. Light and dark.
 
 #include "gallery/Gallery.h"
+#include "sampling/WorkPool.h"
 #include "support/PageRig.h"
 #include "ui/tools/HistoryMonthFixture.h"
 #include "ui/tools/history/HistoryChart.h"
 #include "ui/tools/history/HistoryView.h"
 
-#include <QThreadPool>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -48,7 +48,7 @@ GALLERY_SECTION(history) {
     std::fprintf(stderr, "gallery: a month of history written in %.1f s\n",
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     HistoryMonth none(0);
-    QThreadPool pool;
+    WorkPool pool{2};
     PageRig rig;
     auto page = [&](const HistoryMonth& history, Mode mode, HistoryRange range) {
         return [&history, &pool, &rig, mode, range] {
@@ -102,5 +102,5 @@ GALLERY_SECTION(history) {
     shootPage(gallery, "history-mac-month", {1000, 1250},
               page(month, Mode::mac, HistoryRange::month));
     shootPage(gallery, "history-mac-empty", {1000, 600}, page(none, Mode::mac, HistoryRange::day));
-    pool.waitForDone();
+    pool.wait();
 }

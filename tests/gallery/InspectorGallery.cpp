@@ -5,13 +5,13 @@
 #include "app/AppState.h"
 #include "fakes/FakeProcessSignals.h"
 #include "gallery/Gallery.h"
+#include "sampling/WorkPool.h"
 #include "support/PageRig.h"
 #include "ui/tools/agents/DisclosureButton.h"
 #include "ui/tools/inspector/InspectorView.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <future>
 
 using namespace vellicor;
@@ -46,7 +46,7 @@ ProcessDetails busyServer() {
 } // namespace
 
 GALLERY_SECTION(inspector) {
-    QThreadPool pool;
+    WorkPool pool{2};
     FakeProcessSignals signaller;
     AppState app;
     const QSize size(InspectorView::sheetWidth, InspectorView::sheetHeight);
@@ -65,7 +65,7 @@ GALLERY_SECTION(inspector) {
                                   .pool = &pool});
     });
     go.set_value();
-    pool.waitForDone();
+    pool.wait();
 
     gallery.shoot("inspector-loaded", size, [&] {
         auto* view =
@@ -99,7 +99,7 @@ GALLERY_SECTION(inspector) {
             gallery.save(image, name + std::string(appearanceName(a)));
         }
     }
-    pool.waitForDone();
+    pool.wait();
 
     gallery.shoot("inspector-ended", size, [&] {
         auto* view =
@@ -108,9 +108,9 @@ GALLERY_SECTION(inspector) {
                                .processSignals = &signaller,
                                .pool = &pool});
         view->loadDetails();
-        pool.waitForDone();
+        pool.wait();
         QApplication::processEvents();
         return view;
     });
-    pool.waitForDone();
+    pool.wait();
 }

@@ -14,11 +14,9 @@
 #include "ui/pages/resources/GPUView.h"
 #include "ui/pages/resources/MemoryView.h"
 #include "ui/pages/resources/NetworkView.h"
-#include "ui/pages/resources/ProbePool.h"
 #include "ui/pages/resources/SensorsView.h"
 
 #include <QApplication>
-#include <QThreadPool>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -365,5 +363,5 @@ GALLERY_SECTION(resources_disk_lookup) {
                   },
                   {Appearance::light}, {1});
     release = true;
-    probePool().waitForDone();
+    rig.work.wait();
 }

@@ -71,7 +71,7 @@ TEST_F(HistoryTool, ReadingsWithoutPowerShowNotAvailable) {
     points[1].date = at("2026-03-10T00:20:00Z");
     points[1].cpu = 0.75;
     points[1].cpuTemp = 40.5;
-    std::filesystem::remove(home.shared() / "History" / "2026-03-09.json");
+    std::filesystem::remove(home.sharedFolder() / "History" / "2026-03-09.json");
     home.write("History/2026-03-10.json", *encodeJson(points, DateForm::secondsSince1970));
     auto text = historyText(1, halfPastMidnight);
     EXPECT_NE(text.find("\nCPU (0\u20131): avg 0.50, max 0.75 \u2014 busiest minute 3/10/26, "
@@ -92,7 +92,7 @@ TEST_F(HistoryTool, AYearReadsEveryDayFileOfTheYear) {
 TEST(HistoryToolFolder, NoFolderAtAll) {
     test::TempDataHome home;
     EXPECT_EQ(historyText(24, now()), "No history for that period yet.");
-    EXPECT_TRUE(std::filesystem::is_directory(home.shared() / "History"));
+    EXPECT_TRUE(std::filesystem::is_directory(home.sharedFolder() / "History"));
 }
 
 TEST_F(HistoryTool, HoursArgumentIsBounded) {

@@ -314,7 +314,7 @@ TEST_F(McpTools, UnreadableSnapshotsAreToolErrors) {
             EXPECT_EQ(failure(tool), message) << name << " " << tool;
         EXPECT_EQ(failure("find_process", {{"query", "x"}}), message) << name;
     }
-    std::filesystem::remove(home.shared() / "snapshot.json");
+    std::filesystem::remove(home.sharedFolder() / "snapshot.json");
     EXPECT_EQ(failure("get_vitals"), message);
     EXPECT_EQ(failure("not_a_tool"), "Unknown tool not_a_tool");
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-// What a page test draws with: a Monitor holding fixed figures, a navigation state, settings
-// in memory and a theme, handed to pages as their environment; and small snapshots that put
-// the figures the rail reads where a test wants them.
+// What a page test draws with: a work pool, a Monitor holding fixed figures, a navigation
+// state, settings in memory and a theme, handed to pages as their environment; and small snapshots
+// that put the figures the rail reads where a test wants them.
 
 #include "app/AppState.h"
 #include "app/PageEnvironment.h"
+#include "sampling/WorkPool.h"
 #include "support/FixedMonitor.h"
 #include "support/SpinUntil.h"
 #include "ui/kit/ThemeSource.h"
@@ -17,12 +18,13 @@
 namespace vellicor::test {
 
 struct PageRig {
+    WorkPool work{2}; // first made, last gone: the pages' work may still run as they go
     FixedMonitor fixed;
     AppState app;
     ThemeSource theme;
 
     Monitor& monitor() { return *fixed; }
-    PageEnvironment env() { return {*fixed, app, fixed.prefs, theme}; }
+    PageEnvironment env() { return {*fixed, app, fixed.prefs, theme, work}; }
 };
 
 // A snapshot whose processor is busy `user` + `system` and whose memory uses `used` of 16 GiB.

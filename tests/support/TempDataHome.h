@@ -35,11 +35,11 @@ public:
     TempDataHome& operator=(const TempDataHome&) = delete;
 
     const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path shared() const { return root_ / "Vellicor"; }
+    std::filesystem::path sharedFolder() const { return root_ / "Vellicor"; }
 
     // Writes a file below the shared folder, creating its folders.
     void write(const std::filesystem::path& relative, const std::string& content) const {
-        auto path = shared() / relative;
+        auto path = sharedFolder() / relative;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
     }

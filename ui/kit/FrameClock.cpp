@@ -2,6 +2,7 @@
 
 #include "ui/kit/Shapes.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -9,12 +10,18 @@
 
 namespace vellicor {
 
-// The shared clock: one timer for every running animation.
+// One timer for every running animation of the application, so that they all step in the
+// same frame. It belongs to the application object, which makes it on the first animation's
+// start and deletes it with itself.
 class FrameClock : public QObject {
 public:
-    static FrameClock& shared() {
-        static FrameClock* clock = new FrameClock;
-        return *clock;
+    // None once the application has gone.
+    static FrameClock* ofApplication() {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return nullptr;
+        if (auto* clock = app->findChild<QObject*>(name(), Qt::FindDirectChildrenOnly))
+            return static_cast<FrameClock*>(clock);
+        return new FrameClock(app);
     }
 
     void add(FrameAnimation* animation) {
@@ -28,7 +35,10 @@ public:
     }
 
 private:
-    FrameClock() {
+    static QString name() { return QStringLiteral("vellicorFrameClock"); }
+
+    explicit FrameClock(QObject* parent) : QObject(parent) {
+        setObjectName(name());
         timer_.setInterval(FrameAnimation::frameMs);
         timer_.setTimerType(Qt::PreciseTimer);
         connect(&timer_, &QTimer::timeout, this, &FrameClock::tick);
@@ -50,19 +60,20 @@ FrameAnimation::FrameAnimation(int durationMs, QObject* parent)
     : QObject(parent), duration_(std::max(durationMs, 1)) {}
 
 FrameAnimation::~FrameAnimation() {
-    if (running_) FrameClock::shared().remove(this);
+    if (!running_) return;
+    if (FrameClock* clock = FrameClock::ofApplication()) clock->remove(this);
 }
 
 void FrameAnimation::start() {
     running_ = true;
     started_.start();
-    FrameClock::shared().add(this);
+    if (FrameClock* clock = FrameClock::ofApplication()) clock->add(this);
 }
 
 void FrameAnimation::stop() {
     if (!running_) return;
     running_ = false;
-    FrameClock::shared().remove(this);
+    if (FrameClock* clock = FrameClock::ofApplication()) clock->remove(this);
 }
 
 bool FrameAnimation::step() {

@@ -4,20 +4,23 @@
 // thread. The hand-back is bound to the page: it goes through a watcher the page owns, so a
 // page that is gone (the user moved on) drops the result instead of receiving it.
 
+#include "sampling/WorkPool.h"
+
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPromise>
-#include <QThreadPool>
 #include <memory>
 #include <type_traits>
 #include <utility>
 
 namespace vellicor {
 
-// Calls `work()` on `pool`, then `done(result)` (or `done()` for a step without a result) on
-// `context`'s thread, unless `context` has been deleted by then.
-template <class Work, class Done>
-void runInBackground(QThreadPool& pool, QObject* context, Work work, Done done) {
+// Calls `work()` on `pool` (the app's `WorkPool`, or a `TaskGroup` on it), then
+// `done(result)` (or `done()` for a step without a result) on `context`'s thread, unless
+// `context` has been deleted by then. A pool that drops the work (it is ending) never calls
+// `done`.
+template <class Pool, class Work, class Done>
+void runInBackground(Pool& pool, QObject* context, Work work, Done done) {
     using Result = std::invoke_result_t<Work&>;
     auto promise = std::make_shared<QPromise<Result>>();
     auto* watcher = new QFutureWatcher<Result>(context);

@@ -1,12 +1,15 @@
 #include "sampling/history/AppBucketDecoder.h"
 
 #include "model/JsonDecoder.h"
+#include "sampling/WorkPool.h"
 #include "tests/sampling/history/HistorySupport.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <simdjson.h>
+#include <thread>
 
 using namespace vellicor;
 using namespace vellicor::testing;
@@ -267,7 +270,21 @@ TEST(AppBucketDecoder, DecodesFilesInTheirOrder) {
         writeFileAtomically(files.back(), text);
         written.push_back(std::move(buckets));
     }
-    EXPECT_EQ(AppBucketDecoder::decodeFiles(files), written);
+    EXPECT_EQ(AppBucketDecoder::decodeFiles(files), written) << "on the calling thread";
+    // Shared out on pools of every size, the files still come back whole and in order; a
+    // pool whose threads are all busy leaves the calling thread to read them all.
+    for (int threads : {1, 2, 3, 8}) {
+        WorkPool pool(threads);
+        EXPECT_EQ(AppBucketDecoder::decodeFiles(files, &pool), written) << threads;
+    }
+    WorkPool busy(1);
+    std::atomic<bool> release{false};
+    busy.start([&] {
+        while (!release)
+            std::this_thread::yield();
+    });
+    EXPECT_EQ(AppBucketDecoder::decodeFiles(files, &busy), written) << "on a busy pool";
+    release = true;
 }
 
 // A month repeats the same few ids and names in every minute: the buckets read from one text

@@ -76,14 +76,16 @@ TEST(AppHistoryQueries, LoadReadsTheDaysFromSinceToTodayAndDropsEarlierLines) {
 }
 
 TEST(AppHistoryQueries, ReadingNeverCreatesTheFolderTheFirstMinuteWrittenDoes) {
-    // The app's own store, over this test program's data folder.
+    // A store over the shared folder, as the app makes it, over this test program's data folder.
+    SerialQueue writer{"test-history"};
     const fs::path folder = sharedFolderURL() / "AppHistory";
     fs::remove_all(folder);
-    EXPECT_TRUE(AppHistoryStore::shared().load(now() - std::chrono::hours(6)).empty());
+    AppHistoryStore shared([folder] { return folder; }, [] { return now(); }, [] { return 2.0; },
+                           writer);
+    EXPECT_TRUE(shared.load(now() - std::chrono::hours(6)).empty());
     EXPECT_FALSE(fs::exists(folder));
 
     TempFolder temp;
-    SerialQueue writer{"test-history"};
     const fs::path missing = temp.path / "data" / "AppHistory";
     AppHistoryStore store([missing] { return missing; }, [] { return local(2026, 3, 11, 12, 0); },
                           [] { return 2.0; }, writer);

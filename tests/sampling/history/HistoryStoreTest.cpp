@@ -229,13 +229,16 @@ TEST(HistoryStore, DiskUsageAddsTheFileSizes) {
     EXPECT_EQ(h.store.diskUsage(), 1024u);
 }
 
-TEST(HistoryStore, FinishWritesWaitsForTheWritesAlreadyHandedToTheAppsWriter) {
+TEST(HistoryStore, TheWriterMakesTheWritesItHoldsBeforeItGoes) {
+    // The app's writer goes last of its services: no write already handed to it is lost.
     std::atomic<int> made{0};
-    for (int i = 0; i < 3; ++i)
-        HistoryStore::writer().async([&made] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ++made;
-        });
-    HistoryStore::finishWrites();
+    {
+        SerialQueue writer{"test-history"};
+        for (int i = 0; i < 3; ++i)
+            writer.async([&made] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ++made;
+            });
+    }
     EXPECT_EQ(made, 3);
 }

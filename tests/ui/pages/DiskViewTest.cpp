@@ -14,14 +14,12 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/MiddleElidedLabel.h"
 #include "ui/kit/TextButton.h"
-#include "ui/pages/resources/ProbePool.h"
 
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -129,7 +127,7 @@ TEST(DiskView, OneLookupAtATimeEachVolumeKeepingItsLastResult) {
     page->checkHolders(photos);
     rig.lookup.open = true;
     ASSERT_TRUE(settled(*page));
-    probePool().waitForDone();
+    rig.work.wait();
     EXPECT_EQ(rig.lookup.calls, 1) << "a second lookup never starts meanwhile";
     EXPECT_TRUE(b->checkButton()->isEnabled());
     EXPECT_EQ(a->checkButton()->text(), "What's stopping it from ejecting?");
@@ -175,7 +173,7 @@ TEST(DiskView, ALookupOutlivingItsPageIsDropped) {
     ASSERT_TRUE(spinUntil([&] { return rig.lookup.calls == 1; }));
     delete page; // the user went to another page
     rig.lookup.open = true;
-    probePool().waitForDone();
+    rig.work.wait();
     QApplication::processEvents(); // the result arrives and finds nobody
     SUCCEED();
 }

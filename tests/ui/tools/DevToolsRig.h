@@ -7,11 +7,11 @@
 
 #include "fakes/FakeProcessSignals.h"
 #include "fakes/FakeToolLauncher.h"
+#include "sampling/WorkPool.h"
 #include "support/PageRig.h"
 #include "ui/tools/agents/AgentsView.h"
 #include "ui/tools/developer/DeveloperView.h"
 
-#include <QThreadPool>
 #include <chrono>
 #include <memory>
 
@@ -25,10 +25,9 @@ struct DevToolsRig {
     PageRig rig;
     FakeToolLauncher tools;
     FakeProcessSignals processSignals;
-    QThreadPool pool;
+    WorkPool pool{2};
 
-    DevToolsRig() { pool.setMaxThreadCount(2); }
-    ~DevToolsRig() { pool.waitForDone(); }
+    ~DevToolsRig() { pool.wait(); }
 
     Monitor& monitor() { return rig.monitor(); }
 

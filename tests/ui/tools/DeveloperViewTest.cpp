@@ -329,7 +329,7 @@ TEST(DockerPanel, AContainerWithoutAnIdCannotBeStopped) {
     tools.tools.calls.clear();
     page->stopContainer(row->container());
     QTest::qWait(50);
-    tools.pool.waitForDone();
+    tools.pool.wait();
     QApplication::processEvents();
     EXPECT_TRUE(tools.tools.calls.empty());
 }
@@ -438,7 +438,7 @@ TEST(DockerPanel, APageThatIsGoneDropsItsResult) {
     ASSERT_TRUE(held.waitStarted(1));
     delete page;
     held.answer(0, statsLine("a1", "late"));
-    tools.pool.waitForDone();
+    tools.pool.wait();
     // The hand-back, had it been posted, would run here.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "model/Formatters.h"
 #include "model/JsonCodec.h"
 #include "platform/FileSystem.h"
+#include "sampling/WorkPool.h"
 #include "sampling/history/LocalCalendar.h"
 #include "support/PageRig.h"
 #include "ui/kit/BigStat.h"
@@ -22,7 +23,6 @@
 
 #include <QMouseEvent>
 #include <QTest>
-#include <QThreadPool>
 #include <cmath>
 #include <future>
 #include <gtest/gtest.h>
@@ -143,13 +143,13 @@ private:
 struct AppsRig {
     ThemeSource theme;
     HeldLoads loads;
-    QThreadPool pool;
+    WorkPool pool{2};
     std::vector<MetricPoint> macPoints;
     Time now = at(86400);
 
     ~AppsRig() {
         loads.releaseAll();
-        pool.waitForDone();
+        pool.wait();
     }
     std::unique_ptr<AppHistoryView> open(HistoryRange range = HistoryRange::day) {
         auto view = std::make_unique<AppHistoryView>(theme, range, macPoints, loads.loader(), pool,
@@ -373,7 +373,7 @@ TEST(AppHistoryView, AStaleLoadIsNeverShownAfterTheRangeChanges) {
 
         if (staleReturnsFirst) {
             rig.loads.release(0);
-            rig.pool.waitForDone(200);
+            rig.pool.wait(std::chrono::milliseconds(200));
             for (int i = 0; i < 20; ++i)
                 QApplication::processEvents();
             EXPECT_TRUE(view->loading()) << "the day's lists are not the week's";
@@ -384,12 +384,12 @@ TEST(AppHistoryView, AStaleLoadIsNeverShownAfterTheRangeChanges) {
             rig.loads.release(1);
             ASSERT_TRUE(spinUntil([&] { return !view->loading(); }));
             rig.loads.release(0);
-            rig.pool.waitForDone();
+            rig.pool.wait();
             for (int i = 0; i < 20; ++i)
                 QApplication::processEvents();
         }
         ASSERT_TRUE(spinUntil([&] { return !view->loading(); }));
-        rig.pool.waitForDone();
+        rig.pool.wait();
         QApplication::processEvents();
         ASSERT_FALSE(view->totals().empty());
         bool week = false;
@@ -584,7 +584,7 @@ struct PageRigWithHistory {
     AppHistoryStore apps{[this] { return root / "AppHistory"; }, [this] { return now; },
                          [] { return 2.0; }, writer};
     HeldLoads loads;
-    QThreadPool pool;
+    WorkPool pool{2};
 
     PageRigWithHistory() {
         std::string p = (fs::temp_directory_path() / "vellicor-page-XXXXXX").string();
@@ -593,7 +593,7 @@ struct PageRigWithHistory {
     }
     ~PageRigWithHistory() {
         loads.releaseAll();
-        pool.waitForDone();
+        pool.wait();
         fs::remove_all(root);
     }
     // Minutes `back` minutes before now, each with the figures `fill` gives.
@@ -741,7 +741,7 @@ TEST(HistoryView, RangeButtonsFollowTheRetentionSettingWithoutChangingTheRange) 
 TEST(HistoryView, ReadsWhatTheAppsStoresWroteAndFlagsTheGrowingServer) {
     HistoryMonth month(2);
     PageRig page;
-    QThreadPool pool;
+    WorkPool pool{2};
     {
         HistoryView view(page.env(), HistorySources{.minutes = month.minutes(),
                                                     .apps = month.apps(),
@@ -767,5 +767,5 @@ TEST(HistoryView, ReadsWhatTheAppsStoresWroteAndFlagsTheGrowingServer) {
         EXPECT_EQ(view.chartTitles(),
                   (QStringList{"CPU", "Memory", "Network", "Disk", "CPU temperature"}));
     }
-    pool.waitForDone();
+    pool.wait();
 }

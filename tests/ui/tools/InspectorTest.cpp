@@ -7,6 +7,7 @@
 #include "fakes/FakeProcessSignals.h"
 #include "model/ReadFile.h"
 #include "platform/FileRevealer.h"
+#include "sampling/WorkPool.h"
 #include "support/PageRig.h"
 #include "ui/kit/InfoRow.h"
 #include "ui/kit/KitLabel.h"
@@ -23,7 +24,6 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
-#include <QThreadPool>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -125,7 +125,7 @@ public:
 };
 
 struct SheetRig {
-    QThreadPool pool;
+    WorkPool pool{2};
     AppState app;
     FakeProcessSignals signaller;
     RecordingRevealer revealer;
@@ -156,7 +156,7 @@ struct SheetRig {
         view->show();
         return view;
     }
-    ~SheetRig() { pool.waitForDone(); }
+    ~SheetRig() { pool.wait(); }
 };
 
 } // namespace
@@ -524,7 +524,7 @@ TEST(InspectorView, AClosedSheetDropsALateResult) {
     QPointer<InspectorView> gone = view.get();
     view.reset();
     held.release();
-    rig.pool.waitForDone();
+    rig.pool.wait();
     QApplication::processEvents();
     EXPECT_TRUE(gone.isNull());
     EXPECT_EQ(held.state->calls, 1);
@@ -532,7 +532,7 @@ TEST(InspectorView, AClosedSheetDropsALateResult) {
 
 TEST(InspectorView, OpensInTheMainWindowsSheetSlotAndCloses) {
     PageRig page;
-    QThreadPool pool;
+    WorkPool pool{2};
     FakeProcessSignals signaller;
     PageMakers makers = defaultPageMakers();
     makers.inspector = [&](std::int32_t pid, const PageEnvironment& env) -> QWidget* {
@@ -573,7 +573,7 @@ TEST(InspectorView, OpensInTheMainWindowsSheetSlotAndCloses) {
     QTest::keyClick(contents[0]->doneButton(), Qt::Key_Return);
     EXPECT_EQ(page.app.inspecting(), std::nullopt);
     EXPECT_TRUE(spinUntil([&] { return view.inspectorSheet() == nullptr; }));
-    pool.waitForDone();
+    pool.wait();
 }
 
 // ---- live ----
@@ -609,8 +609,8 @@ struct Sleeper {
     }
 };
 
-InspectorView::Services liveServices(std::optional<QString>& choice) {
-    InspectorView::Services s = InspectorView::Services::standard();
+InspectorView::Services liveServices(std::optional<QString>& choice, WorkPool& pool) {
+    InspectorView::Services s = InspectorView::Services::standard(pool);
     s.chooseReportFile = [&choice](QWidget*, const QString&) { return choice; };
     return s;
 }
@@ -624,9 +624,10 @@ TEST(LiveInspector, ExportsTheReportOfARealProcessAndQuitsIt) {
     const fs::path report =
         fs::temp_directory_path() / ("vellicor-live-" + std::to_string(::getpid()) + ".csv");
     std::optional<QString> choice = QString::fromStdString(report.string());
+    WorkPool pool{2};
     AppState app;
     app.setInspecting(sleeper.pid);
-    InspectorView view(sleeper.pid, app, liveServices(choice));
+    InspectorView view(sleeper.pid, app, liveServices(choice, pool));
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
     ASSERT_TRUE(spinUntil([&] { return view.loaded(); }, 20000));
@@ -684,8 +685,9 @@ TEST(LiveInspector, AProcessThatHasEndedShowsTheEndedState) {
         ended = sleeper.pid;
     }
     std::optional<QString> choice;
+    WorkPool pool{2};
     AppState app;
-    InspectorView view(ended, app, liveServices(choice));
+    InspectorView view(ended, app, liveServices(choice, pool));
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
     ASSERT_TRUE(spinUntil([&] { return view.loaded(); }, 20000));
@@ -707,8 +709,9 @@ TEST(LiveInspector, AProcessWithManyOpenFilesListsThe300FirstAndCountsAll) {
     }
     // This test's own process holds them; the sheet's Quit would refuse it anyway.
     std::optional<QString> choice;
+    WorkPool pool{2};
     AppState app;
-    InspectorView view(::getpid(), app, liveServices(choice));
+    InspectorView view(::getpid(), app, liveServices(choice, pool));
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
     ASSERT_TRUE(spinUntil([&] { return view.loaded(); }, 30000));

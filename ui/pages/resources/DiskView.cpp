@@ -16,7 +16,6 @@
 #include "ui/kit/TextButton.h"
 #include "ui/kit/UsageBar.h"
 #include "ui/pages/BackgroundRun.h"
-#include "ui/pages/resources/ProbePool.h"
 #include "ui/pages/resources/ResourceStyle.h"
 #include "ui/pages/resources/TopAppsPanel.h"
 
@@ -250,7 +249,7 @@ void DiskView::checkHolders(std::string path) {
     checking_ = path;
     refreshVolumes();
     runInBackground(
-        probePool(), this, [lookup = actions_.lookup, path] { return lookup(path); },
+        env_.work, this, [lookup = actions_.lookup, path] { return lookup(path); },
         [this, path](HolderLookup found) { storeHolders(path, std::move(found)); });
 }
 

@@ -117,7 +117,7 @@ class DiskView : public ResourcePage {
 public:
     // What the page asks of the machine; tests hand in fakes.
     struct Actions {
-        // Blocking; runs on the probe pool.
+        // Blocking; runs on the environment's work pool.
         std::function<HolderLookup(const std::string& mountPath)> lookup;
         VolumeEjector* ejector = nullptr;
         ProcessSignals* processSignals = nullptr;

@@ -14,7 +14,6 @@
 #include "ui/kit/TextButton.h"
 #include "ui/pages/BackgroundRun.h"
 #include "ui/tools/MachineSignals.h"
-#include "ui/tools/ToolPool.h"
 #include "ui/tools/developer/ContainerRow.h"
 #include "ui/tools/developer/PackageGrid.h"
 #include "ui/tools/developer/PortGroup.h"
@@ -75,8 +74,7 @@ QString brewSummary(std::size_t all, std::size_t outdated) {
 }
 
 DeveloperView::Desktop DeveloperView::Desktop::standard() {
-    return {
-        .tools = &Proc::machineTools(), .processSignals = &machineSignals(), .pool = &toolPool()};
+    return {.tools = &Proc::machineTools(), .processSignals = &machineSignals()};
 }
 
 DeveloperView::DeveloperView(const PageEnvironment& env, Desktop desktop, QWidget* parent)

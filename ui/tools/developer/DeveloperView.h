@@ -26,10 +26,11 @@
 
 class QCheckBox;
 class QPushButton;
-class QThreadPool;
 class QVBoxLayout;
 
 namespace vellicor {
+
+class WorkPool;
 
 class ContainerRow;
 class KitLabel;
@@ -51,11 +52,11 @@ class DeveloperView : public DetailPage {
     Q_OBJECT
 public:
     // What the page runs and signals through. The app's own are this machine's tools and
-    // processes and the tools' thread pool; tests hand in fakes and a pool of their own.
+    // processes; tests hand in fakes and may hand in a pool of their own.
     struct Desktop {
         const ToolLauncher* tools = nullptr;
         ProcessSignals* processSignals = nullptr;
-        QThreadPool* pool = nullptr;
+        WorkPool* pool = nullptr; // none: the environment's
         static Desktop standard();
     };
 

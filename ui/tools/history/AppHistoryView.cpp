@@ -190,7 +190,7 @@ private:
 };
 
 AppHistoryView::AppHistoryView(ThemeSource& theme, HistoryRange range,
-                               std::vector<MetricPoint> macPoints, Loader loader, QThreadPool& pool,
+                               std::vector<MetricPoint> macPoints, Loader loader, WorkPool& pool,
                                Clock clock, QWidget* parent)
     : QWidget(parent), theme_(theme), range_(range), macPoints_(std::move(macPoints)),
       loader_(std::move(loader)), pool_(pool), clock_(std::move(clock)) {

@@ -22,10 +22,11 @@
 #include <string>
 #include <vector>
 
-class QThreadPool;
 class QVBoxLayout;
 
 namespace vellicor {
+
+class WorkPool;
 
 class HistoryChart;
 class HoverRow;
@@ -42,7 +43,7 @@ public:
     using Clock = std::function<Time()>;
 
     AppHistoryView(ThemeSource& theme, HistoryRange range, std::vector<MetricPoint> macPoints,
-                   Loader loader, QThreadPool& pool, Clock clock, QWidget* parent = nullptr);
+                   Loader loader, WorkPool& pool, Clock clock, QWidget* parent = nullptr);
 
     HistoryRange range() const { return range_; }
     // A new range loads its history anew.
@@ -110,7 +111,7 @@ private:
     HistoryRange range_;
     std::vector<MetricPoint> macPoints_;
     Loader loader_;
-    QThreadPool& pool_;
+    WorkPool& pool_;
     Clock clock_;
 
     std::vector<AppBucket> buckets_;

@@ -11,7 +11,6 @@
 #include "ui/kit/ScrollingPage.h"
 #include "ui/kit/SegmentedPicker.h"
 #include "ui/kit/SystemColors.h"
-#include "ui/tools/ToolPool.h"
 #include "ui/tools/agents/EmptyState.h"
 #include "ui/tools/history/ContentSwap.h"
 #include "ui/tools/history/HistoryChart.h"
@@ -92,7 +91,7 @@ std::vector<HistoryRange> offeredHistoryRanges(std::int64_t historyDays) {
 HistoryView::HistoryView(const PageEnvironment& env, HistorySources sources, Mode mode,
                          HistoryRange range, std::vector<MetricPoint> points, QWidget* parent)
     : QScrollArea(parent), env_(env), sources_(std::move(sources)),
-      pool_(sources_.pool ? *sources_.pool : toolPool()), mode_(mode), range_(range),
+      pool_(sources_.pool ? *sources_.pool : env.work), mode_(mode), range_(range),
       points_(std::move(points)) {
     if (!sources_.clock) sources_.clock = [] { return now(); };
     if (!sources_.loadApps)

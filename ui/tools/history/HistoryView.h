@@ -21,10 +21,11 @@
 #include <string_view>
 #include <vector>
 
-class QThreadPool;
 class QVBoxLayout;
 
 namespace vellicor {
+
+class WorkPool;
 
 class AppHistoryStore;
 class HistoryStore;
@@ -37,7 +38,7 @@ class SegmentedPicker;
 struct HistorySources {
     const HistoryStore& minutes;
     const AppHistoryStore& apps;
-    QThreadPool* pool = nullptr;     // none: the tools pages' pool
+    WorkPool* pool = nullptr;        // none: the environment's
     AppHistoryView::Clock clock;     // none: the system clock
     AppHistoryView::Loader loadApps; // none: `loadAppHistoryData` over `apps`
 };
@@ -92,7 +93,7 @@ private:
 
     const PageEnvironment env_;
     HistorySources sources_;
-    QThreadPool& pool_;
+    WorkPool& pool_;
     Mode mode_;
     HistoryRange range_;
     std::vector<MetricPoint> points_;

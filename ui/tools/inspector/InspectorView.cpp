@@ -19,7 +19,6 @@
 #include "ui/kit/UsageBar.h"
 #include "ui/pages/BackgroundRun.h"
 #include "ui/tools/MachineSignals.h"
-#include "ui/tools/ToolPool.h"
 #include "ui/tools/agents/DisclosureButton.h"
 #include "ui/tools/agents/EmptyState.h"
 #include "ui/tools/inspector/OpenFilesList.h"
@@ -122,7 +121,7 @@ std::optional<QString> inspectorIconPath(const std::optional<std::string>& path)
     return text(*path);
 }
 
-InspectorView::Services InspectorView::Services::standard() {
+InspectorView::Services InspectorView::Services::standard(WorkPool& pool) {
     static DesktopFileRevealer revealer;
     Services s;
     s.read = [](std::int32_t pid) { return readProcessDetails(pid); };
@@ -148,7 +147,7 @@ InspectorView::Services InspectorView::Services::standard() {
         alert.setInformativeText(text);
         alert.exec();
     };
-    s.pool = &toolPool();
+    s.pool = &pool;
     return s;
 }
 
@@ -411,9 +410,8 @@ void InspectorView::setShowFiles(bool on) {
 void InspectorView::loadDetails() {
     if (loadStarted_) return;
     loadStarted_ = true;
-    QThreadPool& pool = services_.pool ? *services_.pool : toolPool();
     runInBackground(
-        pool, this, [read = services_.read, pid = pid_] { return read(pid); },
+        *services_.pool, this, [read = services_.read, pid = pid_] { return read(pid); },
         [this](std::optional<ProcessDetails> details) {
             details_ = std::move(details);
             loaded_ = true;

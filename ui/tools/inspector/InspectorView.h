@@ -23,10 +23,11 @@
 
 class QPushButton;
 class QScrollArea;
-class QThreadPool;
 class QVBoxLayout;
 
 namespace vellicor {
+
+class WorkPool;
 
 class AppState;
 class DisclosureButton;
@@ -53,9 +54,10 @@ public:
             chooseReportFile;
         // Tells the user that an operation they started failed, and why.
         std::function<void(QWidget* parent, const QString& title, const QString& text)> showFailure;
-        QThreadPool* pool = nullptr;
+        WorkPool* pool = nullptr; // where `read` runs
 
-        static Services standard();
+        // This machine's, reading on `pool`.
+        static Services standard(WorkPool& pool);
     };
 
     InspectorView(std::int32_t pid, AppState& app, Services services,
