@@ -160,6 +160,7 @@ std::string answerText(std::string_view body, std::size_t maxAnswer) {
 // Qt's network access on the calling thread, with an event loop of its own while it waits.
 // No proxy: a proxy would carry the findings off this machine.
 ModelServerReply exchangeOverQt(const ModelServerRequest& request) {
+    if (request.stopped && *request.stopped) return {.error = "stopped"};
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest message(QUrl(QString::fromStdString(request.url), QUrl::StrictMode));
@@ -195,6 +196,15 @@ ModelServerReply exchangeOverQt(const ModelServerRequest& request) {
         }
         body += reply->readAll().toStdString();
     };
+    // Whether the request is to be given up is looked at a few times a second while it runs.
+    QTimer stopping;
+    stopping.setInterval(100);
+    QObject::connect(&stopping, &QTimer::timeout, &loop, [&] {
+        if (!request.stopped || !*request.stopped || !refused.empty()) return;
+        refused = "stopped";
+        reply->abort();
+    });
+    if (request.stopped) stopping.start();
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     deadline.start(int(request.timeout.count()));
@@ -297,7 +307,8 @@ void LocalModelServer::refreshAvailability() {
     std::string model;
     const ModelServerReply reply = transport_({.url = address_->baseUrl() + "/api/tags",
                                                .timeout = limits_.askTimeout,
-                                               .maxBody = maxModelList});
+                                               .maxBody = maxModelList,
+                                               .stopped = &stopped_});
     if (!reply.received) {
         found = Availability::notEnabled;
     } else if (reply.status == 200) {
@@ -337,7 +348,8 @@ std::string LocalModelServer::respond(const std::string& instructions, const std
     const ModelServerReply reply = transport_({.url = address_->baseUrl() + "/api/chat",
                                                .jsonBody = body,
                                                .timeout = limits_.answerTimeout,
-                                               .maxBody = limits_.maxAnswer * 8 + 4096});
+                                               .maxBody = limits_.maxAnswer * 8 + 4096,
+                                               .stopped = &stopped_});
     if (!reply.received)
         throw std::runtime_error("the local model server didn't answer: " + reply.error);
     if (reply.status != 200) {

@@ -7,6 +7,7 @@
 
 #include "platform/LanguageModel.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -36,6 +37,7 @@ struct ModelServerRequest {
     std::optional<std::string> jsonBody; // POST with this body, else GET
     std::chrono::milliseconds timeout{0};
     std::size_t maxBody = 0;
+    const std::atomic<bool>* stopped = nullptr; // once true, the request is given up
 };
 
 struct ModelServerReply {
@@ -70,10 +72,15 @@ public:
     std::string modelName() override;
     std::string respond(const std::string& instructions, const std::string& prompt) override;
 
+    // Gives up the request under way and every later one, as if the server did not answer:
+    // the app is ending, and waits for the work that asks the model. Any thread.
+    void stop() { stopped_ = true; }
+
 private:
     std::optional<ModelServerAddress> address_;
     Limits limits_;
     Transport transport_;
+    std::atomic<bool> stopped_{false};
 
     std::mutex mutex_;
     Availability known_ = Availability::notEnabled;

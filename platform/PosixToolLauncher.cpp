@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -66,6 +68,17 @@ bool waitForExit(pid_t pid, int pidfd, Clock::time_point deadline) {
 
 } // namespace
 
+PosixToolLauncher::PosixToolLauncher() : stop_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+void PosixToolLauncher::stopRunning() const {
+    stopped_ = true;
+    // Never read: the descriptor stays readable, waking every run that waits and will wait.
+    const std::uint64_t one = 1;
+    if (stop_) {
+        [[maybe_unused]] ssize_t written = ::write(stop_.get(), &one, sizeof one);
+    }
+}
+
 bool PosixToolLauncher::isExecutable(const std::string& path) const {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
@@ -85,6 +98,7 @@ std::optional<ToolExit> PosixToolLauncher::runToExit(const std::string& path,
                                                      const std::vector<std::string>& arguments,
                                                      const std::vector<std::string>& environment,
                                                      std::chrono::nanoseconds timeout) const {
+    if (stopped_) return std::nullopt;
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
     UniqueFd readEnd(ends[0]);
@@ -126,12 +140,14 @@ std::optional<ToolExit> PosixToolLauncher::runToExit(const std::string& path,
     while (!(ended && exited)) {
         int ms = millisecondsUntil(deadline);
         if (ms == 0) break;
-        pollfd fds[2];
+        pollfd fds[3];
         nfds_t n = 0;
         if (!ended) fds[n++] = {readEnd.get(), POLLIN, 0};
         if (!exited && pidfd) fds[n++] = {pidfd.get(), POLLIN, 0};
+        if (stop_) fds[n++] = {stop_.get(), POLLIN, 0};
         if (!exited && !pidfd) ms = std::min(ms, 5);
         if (::poll(fds, n, ms) < 0 && errno != EINTR) break;
+        if (stopped_) break;
         if (!ended) {
             for (;;) {
                 ssize_t got = ::read(readEnd.get(), buf, sizeof buf);
@@ -159,9 +175,9 @@ std::optional<ToolExit> PosixToolLauncher::runToExit(const std::string& path,
         return ToolExit{std::move(output), code};
     }
     if (!exited) {
-        // Timed out: ask it to end, give it a moment, and make sure it is reaped either way
-        // so that no zombie is left behind. An exited child is never signalled: its pid may
-        // already belong to another process.
+        // Timed out (or stopped): ask it to end, give it a moment, and make sure it is reaped
+        // either way so that no zombie is left behind. An exited child is never signalled: its pid
+        // may already belong to another process.
         terminate(pid, pidfd.get());
         if (!waitForExit(pid, pidfd.get(), Clock::now() + std::chrono::milliseconds(250)))
             ChildReaper::forProcess().reap(pid);

@@ -39,6 +39,11 @@ public:
                                               const std::vector<std::string>& arguments,
                                               const std::vector<std::string>& environment,
                                               std::chrono::nanoseconds timeout) const = 0;
+
+    // Cuts every run short as if its time-out had passed, those under way and those asked
+    // for later: the app is ending, and waits for the work that runs tools before its
+    // services go. Any thread.
+    virtual void stopRunning() const {}
 };
 
 } // namespace vellicor

@@ -48,7 +48,7 @@ class Monitor : public QObject {
     Q_OBJECT
 public:
     // What a Monitor works with. The app's own are this machine's engine, per-app network
-    // sampler and listening sockets (one socket table for both), Linux signals, the shared
+    // sampler and listening sockets (one socket table for both), Linux signals, the app's
     // settings, histories and alert engine, and the probes' view of this machine; tests hand in
     // fakes, and leave out the histories and alerts they do not look at.
     struct Parts {

@@ -24,4 +24,8 @@ PageServices::PageServices(AppContext& context)
                                               .ai = ai_,
                                               .links = links_} {}
 
+PageServices::~PageServices() {
+    model_.stop();
+}
+
 } // namespace vellicor

@@ -23,6 +23,9 @@ class AppContext;
 class PageServices {
 public:
     explicit PageServices(AppContext& context);
+    // Gives up the language model's request under way first, so that going waits for no
+    // answer.
+    ~PageServices();
     PageServices(const PageServices&) = delete;
     PageServices& operator=(const PageServices&) = delete;
 

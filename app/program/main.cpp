@@ -16,6 +16,7 @@
 #include "platform/FileSystem.h"
 #include "platform/QuitSignals.h"
 #include "platform/SettingsFile.h"
+#include "sampling/Proc.h"
 #include "sampling/history/HistoryStore.h"
 #include "ui/kit/BrandMark.h"
 #include "ui/kit/Fonts.h"
@@ -123,6 +124,9 @@ int main(int argc, char** argv) {
     });
 
     const int status = app.exec();
+    // A tool run of a minute (a Homebrew listing) ends now rather than at its time-out: the
+    // work pool waits for it before the services go.
+    Proc::machineTools().stopRunning();
     closeWindows();
     return status;
 }

@@ -2,8 +2,8 @@
 
 // What the settings window works with: the settings, the two histories, the alert engine's
 // muted apps, the update checker, the login item, the command link and the MCP client texts.
-// The app hands in its shared services; tests and the gallery hand in their own. The tabs keep
-// the references and never reach for the shared instances themselves.
+// The app hands in its own services; tests and the gallery hand in theirs. The tabs keep the
+// references.
 
 #include <functional>
 #include <optional>

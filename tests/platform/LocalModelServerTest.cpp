@@ -5,7 +5,9 @@
 #include "fakes/FakeModelServer.h"
 #include "model/JsonCodec.h"
 
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace vellicor {
 namespace {
@@ -186,6 +188,30 @@ TEST(LocalModelServer, ReadsStreamedAnswersAndFailsOnEverythingElse) {
         server.answer("/api/chat", reply);
         EXPECT_THROW(model.respond("i", "p"), std::runtime_error);
     }
+}
+
+TEST(LocalModelServer, StoppingGivesUpTheAnswerUnderWayAndEveryLaterOne) {
+    // The app is ending: it waits for no answer of two minutes.
+    FakeModelServer server;
+    server.answer("/api/tags", {.body = twoModels});
+    LocalModelServer::Limits limits = quick();
+    limits.answerTimeout = std::chrono::minutes(10);
+    LocalModelServer model(server.address(), limits);
+    model.refreshAvailability();
+    server.answer("/api/chat", {.hang = true});
+    auto answer = std::async(std::launch::async, [&] { return model.respond("i", "p"); });
+    auto asked = [&] {
+        for (const auto& request : server.requests())
+            if (request.path == "/api/chat") return true;
+        return false;
+    };
+    while (!asked())
+        std::this_thread::yield();
+    model.stop();
+    EXPECT_THROW(answer.get(), std::runtime_error);
+    const auto before = server.requests().size();
+    EXPECT_THROW(model.respond("i", "p"), std::runtime_error);
+    EXPECT_EQ(server.requests().size(), before) << "nothing is asked any more";
 }
 
 } // namespace

@@ -132,6 +132,26 @@ TEST(PosixToolLauncher, TimedOutChildIsTerminatedAndReaped) {
     EXPECT_FALSE(processExists(childPid));
 }
 
+TEST(PosixToolLauncher, StoppingCutsARunUnderWayShortAndRefusesLaterOnes) {
+    // The app is ending: a run of minutes ends at once, its child asked to end and reaped.
+    PosixToolLauncher launcher;
+    TempFolder temp;
+    fs::path pidFile = temp.path / "pid";
+    std::string script = "echo $$ > " + pidFile.string() + "; exec sleep 300";
+    auto run = std::async(std::launch::async, [&] {
+        return launcher.run("/bin/sh", {"-c", script}, {}, 600s);
+    });
+    auto pid = waitForFile(pidFile);
+    ASSERT_TRUE(pid);
+    launcher.stopRunning();
+    EXPECT_FALSE(run.get());
+    int childPid = std::stoi(*pid);
+    for (int i = 0; i < 500 && processExists(childPid); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(processExists(childPid));
+    EXPECT_FALSE(launcher.run("/bin/echo", {"later"}, {}, 5s)) << "nothing starts any more";
+}
+
 TEST(PosixToolLauncher, ChildThatIgnoresTerminationIsReapedWhenItEnds) {
     PosixToolLauncher launcher;
     TempFolder temp;

@@ -1,5 +1,6 @@
-#include "sampling/TaskGroup.h"
 #include "sampling/WorkPool.h"
+
+#include "sampling/TaskGroup.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

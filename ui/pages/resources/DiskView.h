@@ -5,7 +5,7 @@
 // ejected offers "Eject" and a lookup of the processes that still hold files open on it, each
 // with a "Quit" button.
 //
-// The lookup runs `lsof` (seconds on a busy volume) on the probe pool, one at a time per page:
+// The lookup runs `lsof` (seconds on a busy volume) on the work pool, one at a time per page:
 // while it runs every volume's lookup link is disabled. Its result stays with the page until
 // the page is left. "Quit" sends SIGTERM only to a process that still has the start time it
 // had when the lookup found it, never to an id of 0 or less or to the app itself.

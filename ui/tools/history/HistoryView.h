@@ -32,7 +32,7 @@ class HistoryStore;
 class PageHeader;
 class SegmentedPicker;
 
-// Where the History page reads from. The app's are the shared stores, the tools' thread pool
+// Where the History page reads from. The app's are its two stores, the environment's work pool
 // and the system clock; tests hand in stores over folders of their own, a pool to wait on and
 // a loader that holds a load back. The stores must outlive the loads handed to the pool.
 struct HistorySources {

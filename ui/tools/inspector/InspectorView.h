@@ -5,7 +5,7 @@
 // threads, code signature, listening ports and open files), reveals its executable in the
 // file manager, quits or force-quits it, and saves the same facts as a CSV report.
 //
-// The facts are read once, when the sheet is first shown, on the tools' thread pool (the read
+// The facts are read once, when the sheet is first shown, on the app's work pool (the read
 // runs lsof and can take seconds); a sheet closed meanwhile drops the result. While they load
 // the sheet shows a progress mark; a process that has gone shows "This process has ended".
 //
