@@ -4,9 +4,13 @@
 
 namespace vellicor {
 
-int WorkPool::standardSize() {
+int WorkPool::usableCores() {
     // Qt counts the cores of the process's affinity mask, not all the machine's.
-    return std::clamp(QThread::idealThreadCount(), 2, 8);
+    return std::max(QThread::idealThreadCount(), 1);
+}
+
+int WorkPool::standardSize() {
+    return std::clamp(usableCores(), 2, 8);
 }
 
 WorkPool::WorkPool(int threads) {

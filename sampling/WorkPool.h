@@ -24,6 +24,8 @@ namespace vellicor {
 
 class WorkPool {
 public:
+    // The cores the process may use (its affinity mask), at least 1.
+    static int usableCores();
     // The default size: the cores the process may use, bounded to 2..8.
     static int standardSize();
 

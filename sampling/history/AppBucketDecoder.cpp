@@ -218,9 +218,16 @@ void AppBucketDecoder::decodeFile(const std::filesystem::path& path,
 void AppBucketDecoder::readFiles(WorkPool* pool, const std::vector<std::filesystem::path>& files,
                                  const std::function<void(std::size_t, std::size_t)>& sized,
                                  const std::function<void(std::size_t, AppBucket&&)>& take) {
-    // With no pool, or one file, nothing runs beside the reading: each bucket is handed on as
-    // it is decoded, rather than kept until its file is done.
-    if (!pool || files.size() <= 1) {
+    // The files are shared out among the calling thread and as many of the pool's threads as
+    // are free, one decoder each, kept for the files it reads in this load; never more readers
+    // than cores, which would only take turns on them.
+    const std::size_t readers =
+        pool ? std::min({static_cast<std::size_t>(std::max(pool->size(), 1)),
+                         static_cast<std::size_t>(WorkPool::usableCores()), files.size()})
+             : 1;
+    // With one reader nothing runs beside the reading: each bucket is handed on as it is
+    // decoded, rather than kept until its file is done.
+    if (readers <= 1) {
         AppBucketDecoder decoder;
         for (std::size_t i = 0; i < files.size(); ++i)
             decoder.decodeFile(
@@ -279,11 +286,7 @@ void AppBucketDecoder::readFiles(WorkPool* pool, const std::vector<std::filesyst
         return true;
     };
 
-    // The files are shared out among the calling thread and as many of the pool's threads as
-    // are free, one decoder each, kept for the files it reads in this load.
-    const std::size_t helpers =
-        std::min(static_cast<std::size_t>(std::max(pool->size(), 1)), files.size()) - 1;
-    for (std::size_t h = 0; h < helpers; ++h)
+    for (std::size_t h = 1; h < readers; ++h)
         pool->start([load, readNext] {
             AppBucketDecoder decoder;
             std::unique_lock lock(load->mutex);

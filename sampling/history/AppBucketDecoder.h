@@ -44,13 +44,13 @@ public:
     static std::vector<std::vector<AppBucket>>
     decodeFiles(const std::vector<std::filesystem::path>& files, WorkPool* pool = nullptr);
 
-    // Reads the files on the calling thread and threads of `pool` and hands them on in the order of
-    // `files`, each as soon as it and those before it are decoded: `sized(i, buckets)` for file i,
-    // with about how many buckets it holds (not for a file that cannot be read), then `take(i,
-    // bucket)` for each of its buckets in line order. Both run on the calling thread, while the
-    // pool's threads go on with the later files (as each bucket is decoded when there is no pool or
-    // one file); returns once all are handed on. Never waits for a thread of the pool that has not
-    // started, so it may run on the pool itself.
+    // Reads the files on the calling thread and threads of `pool` and hands them on in the
+    // order of `files`, each as soon as it and those before it are decoded: `sized(i, buckets)`
+    // for file i, with about how many buckets it holds (not for a file that cannot be read),
+    // then `take(i, bucket)` for each of its buckets in line order. Both run on the calling
+    // thread, while the pool's threads go on with the later files (as each bucket is decoded
+    // when there is no pool, one file or one core); returns once all are handed on. Never waits
+    // for a thread of the pool that has not started, so it may run on the pool itself.
     static void readFiles(WorkPool* pool, const std::vector<std::filesystem::path>& files,
                           const std::function<void(std::size_t, std::size_t)>& sized,
                           const std::function<void(std::size_t, AppBucket&&)>& take);
