@@ -55,6 +55,7 @@ FrameAnimation::~FrameAnimation() {
 
 void FrameAnimation::start() {
     running_ = true;
+    shown_ = 0;
     started_.start();
     FrameClock::shared().add(this);
 }
@@ -68,9 +69,20 @@ void FrameAnimation::stop() {
 bool FrameAnimation::step() {
     const double t = std::min(1.0, double(started_.elapsed()) / duration_);
     static const QEasingCurve curve = easeOut();
-    if (t >= 1) running_ = false;
-    emit valueChanged(t >= 1 ? 1.0 : curve.valueForProgress(t));
-    if (t >= 1) emit finished();
+    const qreal value = t >= 1 ? 1.0 : curve.valueForProgress(t);
+    // The last hundredth of the way is less than a pixel of any move and a shade of any fade:
+    // the animation ends there instead of spending a frame or two on it.
+    if (value >= 1 - settle) {
+        running_ = false;
+        shown_ = 1;
+        emit valueChanged(1.0);
+        emit finished();
+        // A step may have started it again.
+        return running_;
+    }
+    if (value - shown_ < leastStep_) return true;
+    shown_ = value;
+    emit valueChanged(value);
     // A step may have started it again.
     return running_;
 }

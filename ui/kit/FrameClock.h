@@ -23,12 +23,20 @@ public:
     // Stops where it is, without `finished`.
     void stop();
     bool running() const { return running_; }
+    // The least change of the eased progress worth a frame: a tick that moves it less since
+    // the last `valueChanged` is passed over (the last step, to 1, never is). 0, the default,
+    // makes a frame on every tick; a change too small to see at 30 frames a second (a line
+    // moving a pixel or two) is drawn at a lower rate.
+    void setLeastStep(qreal step) { leastStep_ = step; }
 
     // Between two ticks of the shared clock.
     static constexpr int frameMs = 33;
+    // How close to the end an animation ends.
+    static constexpr qreal settle = 0.01;
 
 signals:
-    // The eased progress, at each tick; the last one is 1, just before `finished`.
+    // The eased progress, at each tick that makes a frame; the last one is 1, just before
+    // `finished`, as soon as the progress is within `settle` of it.
     void valueChanged(qreal value);
     void finished();
 
@@ -38,6 +46,8 @@ private:
     bool step();
 
     int duration_;
+    qreal leastStep_ = 0;
+    qreal shown_ = 0; // the progress last handed out
     bool running_ = false;
     QElapsedTimer started_;
 };

@@ -194,6 +194,13 @@ void HeartbeatView::setValues(std::vector<double> values) {
         return;
     }
     progress_ = 0;
+    // A line that moves a few pixels fades into its new place in fewer frames: one a frame
+    // of at least two pixels' move or a fifth of the fade.
+    double move = 0;
+    for (const QPointF& p : blend(from_, to_, 0.5))
+        move = std::max(move, std::abs(valueAt(from_, p.x()) - valueAt(to_, p.x())));
+    move *= 0.9 * frame().height();
+    animation_->setLeastStep(move > 0 ? std::min(0.2, 2 / move) : 0.2);
     animation_->start();
 }
 
