@@ -26,12 +26,21 @@ RollingFigure::RollingFigure(QWidget* parent)
     // on the clock every other animation of the sample steps on, so one repaint draws them all.
     connect(roll_, &FrameAnimation::valueChanged, this, [this](qreal value) {
         progress_ = value;
-        update();
+        update(rollArea());
     });
     connect(roll_, &FrameAnimation::finished, this, [this] {
         progress_ = 1;
-        update();
+        update(rollArea());
     });
+}
+
+QRect RollingFigure::rollArea() {
+    // The figure is drawn from the left edge: the wider of the old and the new text, with a
+    // pixel either side for the glyphs' overhang. The rest of the line is clear and stays so.
+    const Fit& f = fit();
+    const double wide =
+        std::max(TextCache::width(f.font, previous_), TextCache::width(f.font, text_));
+    return QRectF(-1, 0, wide + 3, height()).toAlignedRect() & rect();
 }
 
 void RollingFigure::setText(const QString& text) {

@@ -54,6 +54,8 @@ private:
     };
     QFont fitted() const;
     const Fit& fit();
+    // What a frame of the roll repaints.
+    QRect rollArea();
 
     QString text_;
     QString previous_;

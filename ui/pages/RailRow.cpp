@@ -128,7 +128,9 @@ void RailRow::setBadge(std::optional<QString> badge) {
         rollTimeLine_->stop();
         roll_ = 0;
         rollTimeLine_->start();
-        update();
+        // The roll's first frame draws the old badge where it stands: only a badge of another
+        // width, which moves the title's end and the dot, repaints the row now.
+        if (badgeWidth(before) != badgeWidth(*badge_)) update();
     } else {
         if (rollTimeLine_) rollTimeLine_->stop();
         roll_ = 1;
