@@ -62,7 +62,14 @@ void RollingFigure::setText(const QString& text) {
     }
     roll_->stop();
     progress_ = 0;
+    // A frame for every two pixels of the roll at most: the small figures roll in fewer.
+    roll_->setLeastStep(2 / std::max(2.0, travel()));
     roll_->start();
+}
+
+double RollingFigure::travel() const {
+    // As the frames draw it: most of the height of the figure's line (in its full size).
+    return lineHeight(font_) * 0.8;
 }
 
 void RollingFigure::setFigureFont(const QFont& font) {

@@ -54,6 +54,8 @@ private:
     };
     QFont fitted() const;
     const Fit& fit();
+    // How far a character rolls.
+    double travel() const;
     // What a frame of the roll repaints.
     QRect rollArea();
 
