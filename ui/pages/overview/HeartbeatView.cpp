@@ -240,21 +240,21 @@ QImage HeartbeatView::pictureOf(const Shape& shape, double dpr) const {
     // The glow.
     const double reach = glowReach;
     const QRectF area = line.boundingRect().adjusted(-reach, -reach, reach, reach);
-    QImage image((area.size() * glowScale).toSize() + QSize(1, 1),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    // The stroke's coverage alone, blurred and then coloured: one channel to blur, not four.
+    QImage image((area.size() * glowScale).toSize() + QSize(1, 1), QImage::Format_Alpha8);
+    image.fill(0);
     {
         QPainter g(&image);
         g.setRenderHint(QPainter::Antialiasing);
         g.scale(glowScale, glowScale);
         g.translate(-area.topLeft());
-        g.strokePath(line, QPen(withOpacity(Palette::mint(), 0.35), glowWidth, Qt::SolidLine,
-                                Qt::RoundCap, Qt::RoundJoin));
+        g.strokePath(line, QPen(Qt::black, glowWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
     const QRectF placedArea(area.topLeft(), QSizeF(image.size()) / glowScale);
-    QImage glow = gaussianBlur(image, glowBlur * glowScale)
-                      .scaled((placedArea.size() * dpr).toSize(), Qt::IgnoreAspectRatio,
-                              Qt::SmoothTransformation);
+    QImage glow =
+        gaussianBlurCoverage(image, glowBlur * glowScale, withOpacity(Palette::mint(), 0.35))
+            .scaled((placedArea.size() * dpr).toSize(), Qt::IgnoreAspectRatio,
+                    Qt::SmoothTransformation);
     glow.setDevicePixelRatio(dpr);
     p.drawImage(placedArea.topLeft(), glow);
 
