@@ -62,8 +62,9 @@ void RollingFigure::setText(const QString& text) {
     }
     roll_->stop();
     progress_ = 0;
-    // A frame for every two pixels of the roll at most: the small figures roll in fewer.
-    roll_->setLeastStep(2 / std::max(2.0, travel()));
+    // A frame for every few points of the roll at most: the small figures and the slow end of
+    // a roll take fewer.
+    roll_->setLeastStep(FrameAnimation::leastMove / std::max(FrameAnimation::leastMove, travel()));
     roll_->start();
 }
 

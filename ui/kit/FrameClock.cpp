@@ -20,7 +20,9 @@ public:
     void add(FrameAnimation* animation) {
         if (std::find(running_.begin(), running_.end(), animation) == running_.end())
             running_.push_back(animation);
-        if (!timer_.isActive()) timer_.start();
+        lastStart_.start();
+        if (timer_.interval() != FrameAnimation::frameMs || !timer_.isActive())
+            timer_.start(FrameAnimation::frameMs);
     }
     void remove(FrameAnimation* animation) {
         std::erase(running_, animation);
@@ -39,10 +41,19 @@ private:
         std::vector<QPointer<FrameAnimation>> now(running_.begin(), running_.end());
         for (const QPointer<FrameAnimation>& animation : now)
             if (animation && animation->running_ && !animation->step()) remove(animation);
-        if (running_.empty()) timer_.stop();
+        if (running_.empty()) {
+            timer_.stop();
+            return;
+        }
+        // The ease-outs move fast at first and slowly after: once the latest of them has run
+        // for a while, the rest of every animation under way is drawn at half the rate.
+        if (lastStart_.elapsed() >= FrameAnimation::fastMs &&
+            timer_.interval() == FrameAnimation::frameMs)
+            timer_.setInterval(2 * FrameAnimation::frameMs);
     }
 
     QTimer timer_;
+    QElapsedTimer lastStart_;
     std::vector<FrameAnimation*> running_;
 };
 

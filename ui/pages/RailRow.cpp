@@ -127,8 +127,8 @@ void RailRow::setBadge(std::optional<QString> badge) {
         }
         rollTimeLine_->stop();
         roll_ = 0;
-        // A frame for every two pixels of the rise at most.
-        rollTimeLine_->setLeastStep(2 / (lineHeight(badgeFont()) * 0.6));
+        // A frame for every few points of the rise at most.
+        rollTimeLine_->setLeastStep(FrameAnimation::leastMove / (lineHeight(badgeFont()) * 0.6));
         rollTimeLine_->start();
         // The roll's first frame draws the old badge where it stands: only a badge of another
         // width, which moves the title's end and the dot, repaints the row now.

@@ -195,12 +195,12 @@ void HeartbeatView::setValues(std::vector<double> values) {
     }
     progress_ = 0;
     // A line that moves a few pixels fades into its new place in fewer frames: one a frame
-    // of at least two pixels' move or a fifth of the fade.
+    // of a few points' move or a fifth of the fade at least.
     double move = 0;
     for (const QPointF& p : blend(from_, to_, 0.5))
         move = std::max(move, std::abs(valueAt(from_, p.x()) - valueAt(to_, p.x())));
     move *= 0.9 * frame().height();
-    animation_->setLeastStep(move > 0 ? std::min(0.2, 2 / move) : 0.2);
+    animation_->setLeastStep(move > 0 ? std::min(0.2, FrameAnimation::leastMove / move) : 0.2);
     animation_->start();
 }
 
