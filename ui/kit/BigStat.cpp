@@ -35,12 +35,7 @@ RollingFigure::RollingFigure(QWidget* parent)
 }
 
 QRect RollingFigure::rollArea() {
-    // The figure is drawn from the left edge: the wider of the old and the new text, with a
-    // pixel either side for the glyphs' overhang. The rest of the line is clear and stays so.
-    const Fit& f = fit();
-    const double wide =
-        std::max(TextCache::width(f.font, previous_), TextCache::width(f.font, text_));
-    return QRectF(-1, 0, wide + 3, height()).toAlignedRect() & rect();
+    return fit().rollArea;
 }
 
 void RollingFigure::setText(const QString& text) {
@@ -115,9 +110,15 @@ const RollingFigure::Fit& RollingFigure::fit() {
     if (!fit_) {
         const QFont font = fitted();
         const QFontMetricsF m(font);
+        // The figure is drawn from the left edge: a frame of the roll repaints the wider of the
+        // old and the new text, with a pixel either side for the glyphs' overhang. The rest of
+        // the line is clear and stays so.
+        const double wide =
+            std::max(TextCache::width(font, previous_), TextCache::width(font, text_));
         // Cut with "…" once the figure has shrunk as far as it may.
         fit_ = Fit{font, m.elidedText(text_, Qt::ElideRight, width()), m.ascent(),
-                   m.ascent() + m.descent()};
+                   m.ascent() + m.descent(),
+                   QRectF(-1, 0, wide + 3, height()).toAlignedRect() & rect()};
     }
     return *fit_;
 }

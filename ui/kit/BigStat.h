@@ -51,6 +51,7 @@ private:
         QString shown; // the text, cut with "…" when it does not fit
         double ascent = 0;
         double lineHeight = 0;
+        QRect rollArea; // what a frame of the roll repaints
     };
     QFont fitted() const;
     const Fit& fit();
