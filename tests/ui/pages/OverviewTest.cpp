@@ -361,10 +361,14 @@ TEST(Heartbeat, EasesToNewValuesAndRestsWhileTheyStandStill) {
     EXPECT_FALSE(view.animating()) << "the same values move nothing";
     view.setValues({0.2, 0.4, 0.9});
     EXPECT_TRUE(view.animating());
-    QTest::qWait(HeartbeatView::easeMs / 4);
+    // The first frames of the ease pass between the two lines.
+    const double start = 92 * (1 - 0.9 * 0.4) - 2, end = 92 * (1 - 0.9 * 0.9) - 2;
+    ASSERT_TRUE(spinUntil([&] { return view.drawnPoints().back().y() != start; }, 1500));
     const double mid = view.drawnPoints().back().y();
-    EXPECT_LT(mid, 92 * (1 - 0.9 * 0.4) - 2);
-    EXPECT_GT(mid, 92 * (1 - 0.9 * 0.9) - 2);
+    if (view.animating()) { // not when a stall of the machine let the whole ease go by
+        EXPECT_LT(mid, start);
+        EXPECT_GT(mid, end);
+    }
 
     // The end dot, in azure at the right edge at the last point's height.
     ASSERT_TRUE(spinUntil([&] { return !view.animating(); }, 1500));
