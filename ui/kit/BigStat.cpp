@@ -26,12 +26,16 @@ RollingFigure::RollingFigure(QWidget* parent)
     // on the clock every other animation of the sample steps on, so one repaint draws them all.
     connect(roll_, &FrameAnimation::valueChanged, this, [this](qreal value) {
         progress_ = value;
-        update();
+        update(rollArea());
     });
     connect(roll_, &FrameAnimation::finished, this, [this] {
         progress_ = 1;
-        update();
+        update(rollArea());
     });
+}
+
+QRect RollingFigure::rollArea() {
+    return fit().rollArea;
 }
 
 void RollingFigure::setText(const QString& text) {
@@ -53,7 +57,15 @@ void RollingFigure::setText(const QString& text) {
     }
     roll_->stop();
     progress_ = 0;
+    // A frame for every few points of the roll at most: the small figures and the slow end of
+    // a roll take fewer.
+    roll_->setLeastStep(FrameAnimation::leastMove / std::max(FrameAnimation::leastMove, travel()));
     roll_->start();
+}
+
+double RollingFigure::travel() const {
+    // As the frames draw it: most of the height of the figure's line (in its full size).
+    return lineHeight(font_) * 0.8;
 }
 
 void RollingFigure::setFigureFont(const QFont& font) {
@@ -98,9 +110,15 @@ const RollingFigure::Fit& RollingFigure::fit() {
     if (!fit_) {
         const QFont font = fitted();
         const QFontMetricsF m(font);
+        // The figure is drawn from the left edge: a frame of the roll repaints the wider of the
+        // old and the new text, with a pixel either side for the glyphs' overhang. The rest of
+        // the line is clear and stays so.
+        const double wide =
+            std::max(TextCache::width(font, previous_), TextCache::width(font, text_));
         // Cut with "…" once the figure has shrunk as far as it may.
         fit_ = Fit{font, m.elidedText(text_, Qt::ElideRight, width()), m.ascent(),
-                   m.ascent() + m.descent()};
+                   m.ascent() + m.descent(),
+                   QRectF(-1, 0, wide + 3, height()).toAlignedRect() & rect()};
     }
     return *fit_;
 }

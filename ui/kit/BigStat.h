@@ -51,9 +51,14 @@ private:
         QString shown; // the text, cut with "…" when it does not fit
         double ascent = 0;
         double lineHeight = 0;
+        QRect rollArea; // what a frame of the roll repaints
     };
     QFont fitted() const;
     const Fit& fit();
+    // How far a character rolls.
+    double travel() const;
+    // What a frame of the roll repaints.
+    QRect rollArea();
 
     QString text_;
     QString previous_;

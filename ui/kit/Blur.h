@@ -18,6 +18,11 @@ namespace vellicor {
 // Three box blurs in a row, which come within a few per cent of a true Gaussian.
 QImage gaussianBlur(const QImage& image, double sigma);
 
+// The coverage of `coverage` (its alpha: how much of each pixel a shape covers) blurred with
+// `sigma` and painted in `color`: the same as `gaussianBlur` of the shape filled with `color`,
+// at a quarter of the work.
+QImage gaussianBlurCoverage(const QImage& coverage, double sigma, const QColor& color);
+
 // Premultiplied RGBA channels (0...255) as floating-point numbers, row by row.
 struct FloatImage {
     int width = 0;

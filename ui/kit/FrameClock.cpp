@@ -27,7 +27,9 @@ public:
     void add(FrameAnimation* animation) {
         if (std::find(running_.begin(), running_.end(), animation) == running_.end())
             running_.push_back(animation);
-        if (!timer_.isActive()) timer_.start();
+        lastStart_.start();
+        if (timer_.interval() != FrameAnimation::frameMs || !timer_.isActive())
+            timer_.start(FrameAnimation::frameMs);
     }
     void remove(FrameAnimation* animation) {
         std::erase(running_, animation);
@@ -49,10 +51,19 @@ private:
         std::vector<QPointer<FrameAnimation>> now(running_.begin(), running_.end());
         for (const QPointer<FrameAnimation>& animation : now)
             if (animation && animation->running_ && !animation->step()) remove(animation);
-        if (running_.empty()) timer_.stop();
+        if (running_.empty()) {
+            timer_.stop();
+            return;
+        }
+        // The ease-outs move fast at first and slowly after: once the latest of them has run
+        // for a while, the rest of every animation under way is drawn at half the rate.
+        if (lastStart_.elapsed() >= FrameAnimation::fastMs &&
+            timer_.interval() == FrameAnimation::frameMs)
+            timer_.setInterval(2 * FrameAnimation::frameMs);
     }
 
     QTimer timer_;
+    QElapsedTimer lastStart_;
     std::vector<FrameAnimation*> running_;
 };
 
@@ -66,6 +77,7 @@ FrameAnimation::~FrameAnimation() {
 
 void FrameAnimation::start() {
     running_ = true;
+    shown_ = 0;
     started_.start();
     if (FrameClock* clock = FrameClock::ofApplication()) clock->add(this);
 }
@@ -79,9 +91,20 @@ void FrameAnimation::stop() {
 bool FrameAnimation::step() {
     const double t = std::min(1.0, double(started_.elapsed()) / duration_);
     static const QEasingCurve curve = easeOut();
-    if (t >= 1) running_ = false;
-    emit valueChanged(t >= 1 ? 1.0 : curve.valueForProgress(t));
-    if (t >= 1) emit finished();
+    const qreal value = t >= 1 ? 1.0 : curve.valueForProgress(t);
+    // The last hundredth of the way is less than a pixel of any move and a shade of any fade:
+    // the animation ends there instead of spending a frame or two on it.
+    if (value >= 1 - settle) {
+        running_ = false;
+        shown_ = 1;
+        emit valueChanged(1.0);
+        emit finished();
+        // A step may have started it again.
+        return running_;
+    }
+    if (value - shown_ < leastStep_) return true;
+    shown_ = value;
+    emit valueChanged(value);
     // A step may have started it again.
     return running_;
 }

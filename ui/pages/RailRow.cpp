@@ -127,8 +127,12 @@ void RailRow::setBadge(std::optional<QString> badge) {
         }
         rollTimeLine_->stop();
         roll_ = 0;
+        // A frame for every few points of the rise at most.
+        rollTimeLine_->setLeastStep(FrameAnimation::leastMove / (lineHeight(badgeFont()) * 0.6));
         rollTimeLine_->start();
-        update();
+        // The roll's first frame draws the old badge where it stands: only a badge of another
+        // width, which moves the title's end and the dot, repaints the row now.
+        if (badgeWidth(before) != badgeWidth(*badge_)) update();
     } else {
         if (rollTimeLine_) rollTimeLine_->stop();
         roll_ = 1;

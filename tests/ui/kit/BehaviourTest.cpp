@@ -2,6 +2,7 @@
 // table, the fonts and the icon lookup.
 
 #include "support/Render.h"
+#include "support/SpinUntil.h"
 #include "ui/kit/ActionTile.h"
 #include "ui/kit/AppIcon.h"
 #include "ui/kit/BigStat.h"
@@ -26,6 +27,7 @@
 #include <QFocusFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -378,6 +380,39 @@ TEST(BigStat, FigureFaceFollowsTheThemeAndShrinksBeforeItIsCut) {
     EXPECT_NEAR(stat.figure()->fittedPointSize(), natural * 0.7, 1e-9);
     showOffscreen(stat, {800, 80});
     EXPECT_DOUBLE_EQ(stat.figure()->fittedPointSize(), natural);
+}
+
+TEST(BigStat, ARollRepaintsOnlyItsFiguresTextAndEndsOnTheNewOne) {
+    RollingFigure figure;
+    const QFont font = kitFont(22, QFont::Bold, FontDesign::rounded);
+    figure.setFigureFont(font);
+    figure.setText(QStringLiteral("30%"));
+    figure.resize(300, figure.sizeHint().height());
+    figure.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&figure));
+    QApplication::processEvents();
+    struct Recorder : QObject {
+        std::vector<QRect> painted;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                painted.push_back(static_cast<QPaintEvent*>(event)->region().boundingRect());
+            return false;
+        }
+    } recorder;
+    figure.installEventFilter(&recorder);
+
+    figure.setText(QStringLiteral("31%"));
+    ASSERT_TRUE(figure.rolling());
+    ASSERT_TRUE(spinUntil([&] { return !figure.rolling(); }));
+    QApplication::processEvents();
+    ASSERT_GE(recorder.painted.size(), 3u) << "it rolls in frames";
+    const double wide =
+        std::max(textWidth(font, QStringLiteral("30%")), textWidth(font, QStringLiteral("31%")));
+    for (const QRect& area : recorder.painted) {
+        EXPECT_LE(area.right(), int(std::ceil(wide)) + 2) << "the clear rest of the line stays";
+        EXPECT_EQ(area.height(), figure.height());
+    }
+    EXPECT_EQ(figure.text(), QStringLiteral("31%"));
 }
 
 TEST(Labels, CapsLabelAndLineLimits) {

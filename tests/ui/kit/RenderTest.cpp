@@ -4,6 +4,7 @@
 
 #include "support/Render.h"
 
+#include "ui/kit/Blur.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/GaugeMark.h"
 #include "ui/kit/HeroBackground.h"
@@ -178,6 +179,39 @@ TEST(KitRender, HeroIsDarkWithTheTintGlowTowardsTheTrailingSide) {
         // The backdrop is dark; the mint glow brightens the lower right, not the upper left.
         EXPECT_LT(pixel(image, {5, 5}).lightness(), 60);
         EXPECT_GT(pixel(image, {830, 134}).green(), pixel(image, {60, 20}).green());
+    }
+}
+
+TEST(KitRender, ACoverageBlurIsTheBlurOfTheShapeInItsColour) {
+    // A ring and a bar, partly covered at their edges, in a colour of its own opacity: the blur
+    // of the coverage, coloured, is the blur of the coloured shape.
+    QImage coverage(90, 60, QImage::Format_Alpha8);
+    coverage.fill(0);
+    QImage coloured(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    coloured.fill(Qt::transparent);
+    const QColor colour = QColor::fromRgbF(0.2f, 0.9f, 0.7f, 0.35f);
+    for (auto [image, paint] : {std::pair{&coverage, QColor(Qt::black)}, {&coloured, colour}}) {
+        QPainter p(image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(paint, 5.5));
+        p.drawEllipse(QRectF(12.3, 10.6, 30, 30));
+        p.fillRect(QRectF(55.5, 20.25, 20, 7.5), paint);
+    }
+    for (double sigma : {0.0, 1.5, 3.0, 6.0}) {
+        const QImage expected = gaussianBlur(coloured, sigma);
+        const QImage blurred = gaussianBlurCoverage(coverage, sigma, colour);
+        ASSERT_EQ(blurred.size(), expected.size());
+        ASSERT_EQ(blurred.format(), QImage::Format_ARGB32_Premultiplied);
+        int worst = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const QRgb a = expected.pixel(x, y), b = blurred.pixel(x, y);
+                worst =
+                    std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                              std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 2) << sigma; // the coloured shape is rounded to 8 bits before its blur
+        EXPECT_GT(qAlpha(blurred.pixel(27, 11)), 0) << sigma;
     }
 }
 

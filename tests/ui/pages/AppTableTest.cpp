@@ -22,6 +22,7 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace vellicor;
 using namespace vellicor::test;
@@ -76,18 +77,34 @@ TEST(AppTable, ASampleRepaintsOnlyTheRowsThatShowSomethingElse) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.table));
     RepaintRecorder recorder;
     rig.table.installEventFilter(&recorder);
+    // A whole line, or only one figure of it (the column's cell).
+    struct Part {
+        std::size_t line;
+        std::optional<std::size_t> column;
+    };
     struct Case {
         const char* what;
         std::function<void(std::vector<AppUsage>&)> change;
-        std::vector<std::size_t> lines;
+        std::vector<Part> parts;
     };
     const Case cases[] = {
         {"the same figures", [](std::vector<AppUsage>&) {}, {}},
-        {"one app's share", [](std::vector<AppUsage>& a) { a[1].cpu = 12; }, {1}},
+        {"one app's share", [](std::vector<AppUsage>& a) { a[1].cpu = 12; }, {{1, 1}}},
+        {"one app's share and memory",
+         [](std::vector<AppUsage>& a) {
+             a[2].cpu = 3;
+             a[2].memory = 5 << 20;
+         },
+         {{2, 1}, {2, 2}}},
+        {"a share turning busy, which shows the pill by the name",
+         [](std::vector<AppUsage>& a) { a[1].cpu = 95; },
+         {{1, std::nullopt}}},
         {"another icon under the same name",
          [](std::vector<AppUsage>& a) { a[2].bundlePath = "/usr/share/applications/idle.desktop"; },
-         {2}},
-        {"two apps trade places", [](std::vector<AppUsage>& a) { std::swap(a[0], a[1]); }, {0, 1}},
+         {{2, std::nullopt}}},
+        {"two apps trade places",
+         [](std::vector<AppUsage>& a) { std::swap(a[0], a[1]); },
+         {{0, std::nullopt}, {1, std::nullopt}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,11 +116,17 @@ TEST(AppTable, ASampleRepaintsOnlyTheRowsThatShowSomethingElse) {
         rig.table.setApps(apps);
         QApplication::processEvents();
         QRegion expected;
-        for (std::size_t line : c.lines)
-            expected += rig.table.lines()[line].rect.toAlignedRect();
+        for (const Part& part : c.parts) {
+            const QRectF line = rig.table.lines()[part.line].rect;
+            expected +=
+                part.column
+                    ? rig.table.cellRects(line)[*part.column].toAlignedRect().adjusted(-1, 0, 1, 0)
+                    : line.toAlignedRect();
+        }
         EXPECT_TRUE(recorder.painted == expected)
-            << "painted " << recorder.painted.boundingRect().y() << "+"
-            << recorder.painted.boundingRect().height();
+            << "painted " << recorder.painted.boundingRect().x() << ","
+            << recorder.painted.boundingRect().y() << " " << recorder.painted.boundingRect().width()
+            << "x" << recorder.painted.boundingRect().height();
     }
 }
 

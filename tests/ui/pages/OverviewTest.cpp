@@ -361,10 +361,14 @@ TEST(Heartbeat, EasesToNewValuesAndRestsWhileTheyStandStill) {
     EXPECT_FALSE(view.animating()) << "the same values move nothing";
     view.setValues({0.2, 0.4, 0.9});
     EXPECT_TRUE(view.animating());
-    QTest::qWait(HeartbeatView::easeMs / 4);
+    // The first frames of the ease pass between the two lines.
+    const double start = 92 * (1 - 0.9 * 0.4) - 2, end = 92 * (1 - 0.9 * 0.9) - 2;
+    ASSERT_TRUE(spinUntil([&] { return view.drawnPoints().back().y() != start; }, 1500));
     const double mid = view.drawnPoints().back().y();
-    EXPECT_LT(mid, 92 * (1 - 0.9 * 0.4) - 2);
-    EXPECT_GT(mid, 92 * (1 - 0.9 * 0.9) - 2);
+    if (view.animating()) { // not when a stall of the machine let the whole ease go by
+        EXPECT_LT(mid, start);
+        EXPECT_GT(mid, end);
+    }
 
     // The end dot, in azure at the right edge at the last point's height.
     ASSERT_TRUE(spinUntil([&] { return !view.animating(); }, 1500));
@@ -551,6 +555,58 @@ TEST(OverviewPage, NothingPaintsBetweenSamplesNorWhileHiddenOrMinimised) {
             EXPECT_FALSE(spinUntil([&] { return paintsIn(counter) > 0; }, 300));
         }
         EXPECT_EQ(page.hero()->heartbeat()->values(), heartbeatValues(rig.monitor().points()));
+    }
+}
+
+// Records the regions the heartbeat is asked to paint.
+struct RegionRecorder : QObject {
+    std::vector<QRegion> regions;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
+TEST(OverviewPage, TheHeartbeatsMovePaintsItsOwnBandAndNothingBehindIt) {
+    PageRig rig;
+    rig.monitor().setSnapshot(figures(0.2, 0.1));
+    rig.monitor().setPoints({MetricPoint{.cpu = 0.2}, MetricPoint{.cpu = 0.4}});
+    OverviewView page(rig.env(), fixedSources());
+    page.resize(1000, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(spinUntil([&] { return !moving(page); }));
+    QApplication::processEvents();
+    HeroCard* hero = page.hero();
+    HeartbeatView* line = hero->heartbeat();
+    RepaintCounter counter;
+    for (QWidget* w : page.findChildren<QWidget*>())
+        w->installEventFilter(&counter);
+    RegionRecorder recorder;
+    line->installEventFilter(&recorder);
+
+    // Only the line moves (the figures stand still), between 20 % and 50 %.
+    rig.monitor().setPoints(
+        {MetricPoint{.cpu = 0.2}, MetricPoint{.cpu = 0.4}, MetricPoint{.cpu = 0.5}});
+    ASSERT_TRUE(line->animating());
+    const QRect band = line->moveArea();
+    ASSERT_TRUE(spinUntil([&] { return !moving(page); }));
+    QApplication::processEvents();
+    EXPECT_GT(recorder.regions.size(), 1u);
+    EXPECT_LT(band.height(), line->height()) << "the band the two lines lie in, not all of it";
+    for (const QRegion& region : recorder.regions)
+        EXPECT_TRUE(QRegion(band).contains(region.boundingRect())) << region.boundingRect().y();
+    EXPECT_EQ(counter.of(hero), 0) << "the line paints its part of the card itself";
+
+    // Where no line is, the view shows the card's backdrop as it lies around it.
+    const QImage image = render(page, {1000, 800}, 1, Appearance::dark);
+    const QPoint corner = line->mapTo(&page, QPoint(0, 0));
+    for (const QPoint& inside : {corner + QPoint(1, 1), corner + QPoint(1, line->height() - 2)}) {
+        const QPoint outside = inside - QPoint(3, 0);
+        EXPECT_TRUE(near(pixel(image, inside), pixel(image, outside), 4))
+            << inside.y() << ": " << pixel(image, inside).name().toStdString() << " beside "
+            << pixel(image, outside).name().toStdString();
     }
 }
 

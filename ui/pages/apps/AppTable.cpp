@@ -254,7 +254,24 @@ void AppTable::relayout(const std::vector<AppUsage>* before) {
         } else if (same) {
             same = was.process.pid == is.process.pid;
         }
-        if (!same) update(is.rect.toAlignedRect());
+        if (same) continue;
+        // The same app's row with new figures (most samples): only the figures that changed.
+        // A change of a figure's warmth also shows or hides the name's "busy" pill, and a
+        // process row lays its cells out otherwise: those are drawn again whole.
+        const bool sameRow =
+            is.kind == Line::Kind::app && was.kind == is.kind && was.rect == is.rect &&
+            was.warm == is.warm && was.cells.size() == is.cells.size() && !is.cells.isEmpty() &&
+            was.cells[0] == is.cells[0] && (previousHovered == i) == (hovered_ == i) &&
+            (*before)[was.app].id == apps_[is.app].id &&
+            (*before)[was.app].bundlePath == apps_[is.app].bundlePath;
+        if (!sameRow) {
+            update(is.rect.toAlignedRect());
+            continue;
+        }
+        const std::vector<QRectF> cells = cellRects(is.rect);
+        for (std::size_t k = 1; k < cells.size() && k < std::size_t(is.cells.size()); ++k)
+            if (was.cells[qsizetype(k)] != is.cells[qsizetype(k)])
+                update(cells[k].toAlignedRect().adjusted(-1, 0, 1, 0));
     }
 }
 

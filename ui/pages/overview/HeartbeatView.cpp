@@ -8,6 +8,7 @@
 #include "ui/kit/SystemColors.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +22,15 @@ double clamped(double v) {
 }
 
 using Shape = HeartbeatView::Shape;
+
+// The glow: a wide mint stroke, blurred. A blur this soft loses nothing when it is made at half
+// a pixel per point and scaled up to the screen's pixels.
+constexpr double glowScale = 0.5, glowBlur = 6, glowWidth = 8;
+// How far the glow reaches from the line.
+constexpr double glowReach = 3 * glowBlur + glowWidth;
+// The end dot and its shadow, in a square of 2 × `dotHalf`.
+constexpr double dotRadius = 4, shadowBlur = 6;
+constexpr double dotHalf = dotRadius + 3 * shadowBlur + 2;
 
 // The values as a line: never fewer than two points, each clamped.
 Shape shapeOf(const std::vector<double>& values) {
@@ -96,12 +106,54 @@ HeartbeatView::HeartbeatView(QWidget* parent)
     from_ = to_ = shapeOf({});
     connect(animation_, &FrameAnimation::finished, this, [this] {
         progress_ = 1;
-        update();
+        update(moveArea());
     });
     connect(animation_, &FrameAnimation::valueChanged, this, [this](qreal value) {
         progress_ = value;
-        update();
+        update(moveArea());
     });
+}
+
+void HeartbeatView::setBackdrop(Backdrop backdrop) {
+    backdrop_ = std::move(backdrop);
+    // Every pixel comes from the pictures, which hold the backdrop: Qt need not draw the card
+    // and the page behind first.
+    setAttribute(Qt::WA_OpaquePaintEvent, bool(backdrop_));
+    // Pictures made on the old backdrop are made again; one in the middle of a move starts
+    // from its line.
+    fromPicture_ = QImage();
+    toPicture_ = QImage();
+    fromArea_ = areaOf(from_);
+    update();
+}
+
+void HeartbeatView::resizeEvent(QResizeEvent* event) {
+    // The pictures are made again at the new size, the one on screen from its line.
+    fromArea_ = areaOf(from_);
+    toArea_ = areaOf(to_);
+    QWidget::resizeEvent(event);
+}
+
+QRect HeartbeatView::moveArea() const {
+    return fromArea_.united(toArea_);
+}
+
+QRect HeartbeatView::areaOf(const Shape& shape) const {
+    const QRectF box = frame();
+    if (box.width() <= 0 || box.height() <= 0) return {};
+    const std::vector<QPointF> points = placed(shape, box.size());
+    double top = points.front().y(), bottom = top;
+    for (const QPointF& p : points) {
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    // The glow's picture is rounded up to whole pixels at half scale: a point more.
+    const double reach = glowReach + 1 / glowScale;
+    QRectF area(box.left() - reach, box.top() + top - reach, box.width() + 2 * reach,
+                bottom - top + 2 * reach);
+    const double dotY = box.top() + points.back().y();
+    area |= QRectF(box.right() - dotHalf, dotY - dotHalf, 2 * dotHalf, 2 * dotHalf);
+    return area.toAlignedRect().adjusted(-1, -1, 1, 1) & rect();
 }
 
 void HeartbeatView::setValues(std::vector<double> values) {
@@ -110,14 +162,17 @@ void HeartbeatView::setValues(std::vector<double> values) {
     if (progress_ >= 1) {
         from_ = to_;
         fromPicture_ = std::move(toPicture_);
+        fromArea_ = toArea_;
     } else {
+        fromArea_ |= toArea_;
         if (!fromPicture_.isNull() && !toPicture_.isNull() &&
             fromPicture_.size() == toPicture_.size()) {
-            QImage now(toPicture_.size(), QImage::Format_ARGB32_Premultiplied);
+            QImage now(toPicture_.size(), toPicture_.format());
             now.setDevicePixelRatio(toPicture_.devicePixelRatio());
             now.fill(Qt::transparent);
             QPainter p(&now);
-            p.setOpacity(1 - progress_);
+            // On a backdrop the pictures are opaque, and the newer one covers the older.
+            p.setOpacity(backdrop_ ? 1 : 1 - progress_);
             p.drawImage(QPointF(0, 0), fromPicture_);
             p.setOpacity(progress_);
             p.drawImage(QPointF(0, 0), toPicture_);
@@ -129,6 +184,7 @@ void HeartbeatView::setValues(std::vector<double> values) {
         from_ = blend(from_, to_, progress_);
     }
     to_ = shapeOf(values);
+    toArea_ = areaOf(to_);
     toPicture_ = QImage();
     values_ = std::move(values);
     animation_->stop();
@@ -138,6 +194,13 @@ void HeartbeatView::setValues(std::vector<double> values) {
         return;
     }
     progress_ = 0;
+    // A line that moves a few pixels fades into its new place in fewer frames: one a frame
+    // of a few points' move or a fifth of the fade at least.
+    double move = 0;
+    for (const QPointF& p : blend(from_, to_, 0.5))
+        move = std::max(move, std::abs(valueAt(from_, p.x()) - valueAt(to_, p.x())));
+    move *= 0.9 * frame().height();
+    animation_->setLeastStep(move > 0 ? std::min(0.2, FrameAnimation::leastMove / move) : 0.2);
     animation_->start();
 }
 
@@ -154,9 +217,16 @@ std::vector<QPointF> HeartbeatView::drawnPoints() const {
 }
 
 QImage HeartbeatView::pictureOf(const Shape& shape, double dpr) const {
-    QImage picture((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    QImage picture;
+    if (backdrop_) {
+        picture = backdrop_(dpr).convertToFormat(QImage::Format_RGB32);
+        if (picture.size() != pixels) picture = picture.scaled(pixels);
+    } else {
+        picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+    }
     picture.setDevicePixelRatio(dpr);
-    picture.fill(Qt::transparent);
     const QRectF box = frame();
     const std::vector<QPointF> points = placed(shape, box.size());
     QPainterPath line(points.front());
@@ -167,26 +237,24 @@ QImage HeartbeatView::pictureOf(const Shape& shape, double dpr) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(box.topLeft());
 
-    // The glow: a wide mint stroke, blurred. A blur this soft loses nothing when it is made at
-    // half a pixel per point and scaled up to the screen's pixels.
-    constexpr double glowScale = 0.5, glowBlur = 6, glowWidth = 8;
-    const double reach = 3 * glowBlur + glowWidth;
+    // The glow.
+    const double reach = glowReach;
     const QRectF area = line.boundingRect().adjusted(-reach, -reach, reach, reach);
-    QImage image((area.size() * glowScale).toSize() + QSize(1, 1),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    // The stroke's coverage alone, blurred and then coloured: one channel to blur, not four.
+    QImage image((area.size() * glowScale).toSize() + QSize(1, 1), QImage::Format_Alpha8);
+    image.fill(0);
     {
         QPainter g(&image);
         g.setRenderHint(QPainter::Antialiasing);
         g.scale(glowScale, glowScale);
         g.translate(-area.topLeft());
-        g.strokePath(line, QPen(withOpacity(Palette::mint(), 0.35), glowWidth, Qt::SolidLine,
-                                Qt::RoundCap, Qt::RoundJoin));
+        g.strokePath(line, QPen(Qt::black, glowWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
     const QRectF placedArea(area.topLeft(), QSizeF(image.size()) / glowScale);
-    QImage glow = gaussianBlur(image, glowBlur * glowScale)
-                      .scaled((placedArea.size() * dpr).toSize(), Qt::IgnoreAspectRatio,
-                              Qt::SmoothTransformation);
+    QImage glow =
+        gaussianBlurCoverage(image, glowBlur * glowScale, withOpacity(Palette::mint(), 0.35))
+            .scaled((placedArea.size() * dpr).toSize(), Qt::IgnoreAspectRatio,
+                    Qt::SmoothTransformation);
     glow.setDevicePixelRatio(dpr);
     p.drawImage(placedArea.topLeft(), glow);
 
@@ -206,8 +274,7 @@ bool HeartbeatView::fits(const QImage& picture, double dpr) const {
 void HeartbeatView::drawDot(QPainter& p, double dpr) {
     // The dot at the right edge, at the height of the line's last point, with its shadow: the
     // same picture every frame, made once.
-    constexpr double dotRadius = 4, shadowBlur = 6;
-    constexpr double half = dotRadius + 3 * shadowBlur + 2;
+    constexpr double half = dotHalf;
     if (dot_.isNull() || dot_.devicePixelRatio() != dpr) {
         dot_ = QImage((QSizeF(2 * half, 2 * half) * dpr).toSize(),
                       QImage::Format_ARGB32_Premultiplied);
@@ -235,9 +302,10 @@ void HeartbeatView::paintEvent(QPaintEvent*) {
     if (!fits(toPicture_, dpr)) toPicture_ = pictureOf(to_, dpr);
     if (progress_ < 1) {
         // The picture on screen fades into the new line's; a blur this soft makes that look
-        // like the line moving.
+        // like the line moving. On a backdrop both are opaque: the new one fades in over the
+        // old one.
         if (!fits(fromPicture_, dpr)) fromPicture_ = pictureOf(from_, dpr);
-        painter.setOpacity(1 - progress_);
+        painter.setOpacity(backdrop_ ? 1 : 1 - progress_);
         painter.drawImage(QPointF(0, 0), fromPicture_);
         painter.setOpacity(progress_);
     }

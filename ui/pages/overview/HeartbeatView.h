@@ -11,11 +11,17 @@
 //
 // The glow and the dot's shadow reach a little beyond the line's own frame, so the widget is
 // larger than the frame by `bleed` on every side and draws the line inside that margin.
+//
+// A frame of the ease repaints only the band the old and the new line (with their glow and
+// dot) lie in, not the whole view. On a backdrop of its own (the hero's picture under it), the
+// view draws that backdrop into its pictures and paints every pixel itself, so a frame draws
+// nothing of the card or the page behind it.
 
 #include <QImage>
 #include <QPointF>
 #include <QSizeF>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -44,6 +50,11 @@ public:
 
     explicit HeartbeatView(QWidget* parent = nullptr);
 
+    // What lies under the view: at a pixel ratio, an opaque picture of the view's size. Set
+    // again whenever that picture changes (the card under it was resized).
+    using Backdrop = std::function<QImage(double dpr)>;
+    void setBackdrop(Backdrop backdrop);
+
     // Starts the move to the new values; nothing when they are the ones shown.
     void setValues(std::vector<double> values);
     const std::vector<double>& values() const { return values_; }
@@ -53,12 +64,16 @@ public:
     // The frame the line fills: the widget less the bleed.
     QRectF frame() const;
     bool animating() const;
+    // What a frame of the move under way repaints: where the old and the new line, their glow
+    // and their dot are drawn.
+    QRect moveArea() const;
 
     static constexpr double bleed = 18;
     static constexpr int easeMs = 400;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The line of `shape` with its glow, the dot left out, over the whole widget at `dpr`.
@@ -66,6 +81,8 @@ private:
     // Whether `picture` was drawn for the widget as it is now.
     bool fits(const QImage& picture, double dpr) const;
     void drawDot(QPainter& painter, double dpr);
+    // Where the picture of `shape` and its dot are not clear.
+    QRect areaOf(const Shape& shape) const;
 
     Shape from_;
     Shape to_;
@@ -75,6 +92,9 @@ private:
     QImage fromPicture_; // what was on screen when the move began
     QImage toPicture_;   // the line of the new values
     QImage dot_;         // the end dot with its shadow
+    QRect fromArea_;     // where `fromPicture_` is drawn on
+    QRect toArea_;       // where `toPicture_` is
+    Backdrop backdrop_;
 };
 
 } // namespace vellicor

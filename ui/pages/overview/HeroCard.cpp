@@ -133,6 +133,17 @@ std::vector<std::pair<QString, QString>> HeroCard::shownStats() const {
 
 void HeroCard::resizeEvent(QResizeEvent* event) {
     place();
+    // The line stands inside the card, clear of its rounded corners, so the card's picture
+    // is opaque all under it: the line draws it into its own pictures and paints by itself.
+    // A new size makes a new picture, and a new one of what lies under the line.
+    heartbeat_->setBackdrop([this](double dpr) {
+        const QImage& card = backdrop(dpr);
+        const QRect line = heartbeat_->geometry();
+        QImage under = card.copy(
+            QRect((QPointF(line.topLeft()) * dpr).toPoint(), (QSizeF(line.size()) * dpr).toSize()));
+        under.setDevicePixelRatio(dpr);
+        return under;
+    });
     QWidget::resizeEvent(event);
 }
 
@@ -159,9 +170,7 @@ void HeroCard::place() {
                             line + 2 * bleed, lineHeight + 2 * bleed);
 }
 
-void HeroCard::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    const double dpr = pixelScale(painter);
+const QImage& HeroCard::backdrop(double dpr) {
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     // The backdrop is costly to draw: it is made again only for a new size. Its corners are
     // cut through a smooth mask, since a clip path would leave them jagged.
@@ -177,7 +186,12 @@ void HeroCard::paintEvent(QPaintEvent* event) {
         p.end();
         backdrop_ = std::move(card);
     }
-    drawImageInRegion(painter, backdrop_, event->region());
+    return backdrop_;
+}
+
+void HeroCard::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    drawImageInRegion(painter, backdrop(pixelScale(painter)), event->region());
 }
 
 } // namespace vellicor

@@ -46,6 +46,8 @@ protected:
 
 private:
     void place();
+    // The card's picture at `dpr`, made again only for a new size.
+    const QImage& backdrop(double dpr);
 
     QWidget* column_;
     KitLabel* date_;
