@@ -6,10 +6,10 @@
 // The files are shared out among the loading thread and a work pool as the app makes it (one
 // thread per core the process may use, 2 to 8), made for each benchmark, so that its threads
 // keep the cores the benchmark runs on. Beside them, the floors: reading the files' bytes, and
-// reading them and indexing each line's JSON structure (simdjson's first stage, which any decoding
-// of the lines pays).
+// reading them and running RapidJSON's event parser over each line with nothing done on its
+// events (which the decoding of the lines pays).
 
-#include "model/JsonCodec.h"
+#include "model/JsonDecoder.h"
 #include "platform/FileSystem.h"
 #include "sampling/WorkPool.h"
 #include "sampling/history/AppHistoryStore.h"
@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <random>
 #include <sched.h>
-#include <simdjson.h>
 #include <unistd.h>
 
 using namespace vellicor;
@@ -152,23 +151,27 @@ void AppHistoryReadFiles30Days(benchmark::State& state) {
 }
 BENCHMARK(AppHistoryReadFiles30Days)->Unit(benchmark::kMillisecond);
 
-// Floor: the bytes read and every line's structure indexed, nothing decoded (one core).
-void AppHistoryIndexLines30Days(benchmark::State& state) {
+// Floor: the bytes read and every line parsed, its events ignored (one core).
+void AppHistoryParseLines30Days(benchmark::State& state) {
     const auto files = dayFiles(days().folder);
-    simdjson::ondemand::parser parser;
+    rapidjson::Reader reader;
+    rapidjson::BaseReaderHandler<> ignore;
     std::size_t lines = 0;
     for (auto _ : state) {
         lines = 0;
         for (const auto& file : files) {
             auto text = readFile(file);
             if (!text) continue;
-            text->append(simdjson::SIMDJSON_PADDING, '\0');
-            const std::size_t size = text->size() - simdjson::SIMDJSON_PADDING;
+            const std::size_t size = text->size();
+            text->append(16, '\0');
             for (std::size_t at = 0; at < size;) {
-                std::size_t end = std::min(text->find('\n', at), size);
-                simdjson::ondemand::document line;
-                if (end > at &&
-                    !parser.iterate(text->data() + at, end - at, text->size() - at).get(line))
+                const std::size_t end = std::min(text->find('\n', at), size);
+                (*text)[end] = '\0';
+                rapidjson::InsituStringStream line(text->data() + at);
+                if (end > at && !reader
+                                     .Parse<rapidjson::kParseInsituFlag |
+                                            rapidjson::kParseNumbersAsStringsFlag>(line, ignore)
+                                     .IsError())
                     ++lines;
                 at = end + 1;
             }
@@ -176,7 +179,7 @@ void AppHistoryIndexLines30Days(benchmark::State& state) {
     }
     state.counters["lines"] = static_cast<double>(lines);
 }
-BENCHMARK(AppHistoryIndexLines30Days)->Unit(benchmark::kMillisecond);
+BENCHMARK(AppHistoryParseLines30Days)->Unit(benchmark::kMillisecond);
 
 void AppHistoryLoad30DaysCompacted(benchmark::State& state) {
     load30Days(state, days().compactedFolder);

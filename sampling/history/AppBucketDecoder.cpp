@@ -2,7 +2,7 @@
 
 #include "model/JsonDecoder.h"
 #include "sampling/WorkPool.h"
-#include "sampling/history/OnDemandFields.h"
+#include "sampling/history/RecordReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,7 +20,6 @@ namespace vellicor {
 
 namespace {
 
-constexpr std::size_t padding = simdjson::SIMDJSON_PADDING;
 // A day file is read up to this size, as every file of the app is (readFile).
 constexpr std::size_t fileLimit = 16 * 1024 * 1024;
 
@@ -70,19 +69,12 @@ private:
     std::unordered_map<std::string_view, SharedString, EdgeHash> names_; // keys view their values
 };
 
-bool readBucket(od::document& document, AppBucket& bucket, NamePool& names) {
-    od::object object;
-    return !document.get_object().get(object) &&
-           OnDemandRecords<NamePool>{names}.readRecord(object, bucket) && atJsonEnd(document);
-}
-
 } // namespace
 
 struct AppBucketDecoder::Parser {
-    simdjson::ondemand::parser parser;
     NamePool names;
-    std::string tail; // a line too near the end of the text, copied out with padding behind it
-    // A whole day file with padding behind it. Kept from file to file of a load, and never
+    RecordReader<NamePool> reader{names};
+    // A whole day file. Kept from file to file of a load, and never
     // cleared before a read: a month is 150 MB that would otherwise be zeroed and faulted in
     // again. Let go once the load is done: a reader per core each keeping a day of minutes
     // (some 5 MB) would hold tens of MB in an app that is idle between loads.
@@ -95,13 +87,12 @@ struct AppBucketDecoder::Parser {
         names.clear();
         file.reset();
         fileCapacity = 0;
-        std::string().swap(tail);
     }
 
-    // Room for `size` bytes and the padding, keeping the first `keep` bytes.
+    // Room for `size` bytes, keeping the first `keep` bytes.
     char* fileRoom(std::size_t size, std::size_t keep) {
-        if (size + padding > fileCapacity) {
-            fileCapacity = std::max(size + padding, fileCapacity * 3 / 2);
+        if (size > fileCapacity) {
+            fileCapacity = std::max(size, fileCapacity * 3 / 2);
             std::unique_ptr<char[]> grown(new char[fileCapacity]);
             if (keep > 0) std::memcpy(grown.get(), file.get(), keep);
             file = std::move(grown);
@@ -113,8 +104,7 @@ struct AppBucketDecoder::Parser {
 AppBucketDecoder::AppBucketDecoder() : parser_(std::make_unique<Parser>()) {}
 AppBucketDecoder::~AppBucketDecoder() = default;
 
-void AppBucketDecoder::decode(const char* data, std::size_t size, std::size_t capacity,
-                              const Take& take) {
+void AppBucketDecoder::decode(const char* data, std::size_t size, const Take& take) {
     std::size_t at = 0;
     std::size_t apps = 0;
     AppBucket bucket;
@@ -123,24 +113,13 @@ void AppBucketDecoder::decode(const char* data, std::size_t size, std::size_t ca
         const std::size_t end = found ? static_cast<std::size_t>(found - data) : size;
         const std::size_t length = end - at;
         const char* line = data + at;
-        std::size_t room = capacity - at;
         at = end + 1;
         if (length == 0) continue;
-        // The parser reads up to `padding` bytes past what it parses. A line with that much
-        // readable behind it is parsed where it lies; one nearer the end is copied.
-        if (room < length + padding) {
-            parser_->tail.assign(line, length);
-            parser_->tail.append(padding, '\0');
-            line = parser_->tail.data();
-            room = parser_->tail.size();
-        }
         // The lines of a file hold about as many apps each: room for as many as the line
         // before, or the list grows five times on its way to 15 apps, moving them each time.
         bucket = AppBucket{};
         bucket.a.reserve(apps);
-        od::document document;
-        if (parser_->parser.iterate(line, length, room).get(document) ||
-            !readBucket(document, bucket, parser_->names)) {
+        if (!parser_->reader.read({line, length}, bucket)) {
             // A damaged line is skipped alone.
             auto decoded = decodeJson<AppBucket>({line, length}, DateForm::secondsSince1970);
             if (!decoded) continue;
@@ -153,7 +132,7 @@ void AppBucketDecoder::decode(const char* data, std::size_t size, std::size_t ca
 
 std::vector<AppBucket> AppBucketDecoder::decodeLines(std::string_view text) {
     std::vector<AppBucket> buckets;
-    decode(text.data(), text.size(), text.size(),
+    decode(text.data(), text.size(),
            [&](AppBucket&& bucket) { buckets.push_back(std::move(bucket)); });
     return buckets;
 }
@@ -209,10 +188,9 @@ void AppBucketDecoder::decodeFile(const std::filesystem::path& path,
     ::close(fd);
     if (!readable) return;
     char* text = parser_->file.get();
-    std::memset(text + size, 0, padding);
     // A minute line is some 3 kB: room for the day's buckets at once.
     sized(size / 2048 + 1);
-    decode(text, size, size + padding, take);
+    decode(text, size, take);
 }
 
 void AppBucketDecoder::readFiles(WorkPool* pool, const std::vector<std::filesystem::path>& files,

@@ -2,7 +2,7 @@
 
 // Reads the lines of a per-app history day file. A month of minute files is about 150 MB of
 // JSON that the history page and the diagnosis read in one go, so each line is read where it
-// lies in the file's text, in one pass with one parser kept for them all, and the apps' ids
+// lies in the file's text, in one pass with one event parser kept for them all, and the apps' ids
 // and names, the same in every minute, are shared between the buckets rather than copied into
 // each. A line in the form the app writes is read straight into its bucket; any other is left
 // to the records' general JSON rules (model/JsonDecoder.h), which take it or skip it alone.
@@ -58,8 +58,8 @@ public:
 private:
     using Take = std::function<void(AppBucket&&)>;
 
-    // Decodes the lines of `size` bytes at `data`, of which `capacity` may be read.
-    void decode(const char* data, std::size_t size, std::size_t capacity, const Take& take);
+    // Decodes the lines of `size` bytes at `data`.
+    void decode(const char* data, std::size_t size, const Take& take);
     // Reads a day file; nothing when it cannot be read.
     void decodeFile(const std::filesystem::path& file,
                     const std::function<void(std::size_t)>& sized, const Take& take);

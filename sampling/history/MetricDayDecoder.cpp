@@ -1,6 +1,6 @@
 #include "sampling/history/MetricDayDecoder.h"
 
-#include "sampling/history/OnDemandFields.h"
+#include "sampling/history/RecordReader.h"
 
 #include <string>
 
@@ -13,35 +13,20 @@ struct NoNames {
     SharedString operator()(std::string_view text) const { return SharedString(text); }
 };
 
-// One parser and padded copy per thread, kept from file to file: a year is 365 files.
-struct ThreadParser {
-    od::parser parser;
-    std::string padded;
+// One reader per thread, kept from file to file with its buffers: a year is 365 files.
+struct ThreadReader {
+    NoNames names;
+    RecordReader<NoNames> reader{names};
 };
 
 } // namespace
 
 std::optional<std::vector<MetricPoint>> MetricDayDecoder::decode(std::string_view text) {
-    thread_local ThreadParser thread;
-    thread.padded.assign(text);
-    thread.padded.append(simdjson::SIMDJSON_PADDING, '\0');
-    od::document document;
-    od::array array;
-    if (thread.parser.iterate(thread.padded.data(), text.size(), thread.padded.size())
-            .get(document) ||
-        document.get_array().get(array))
-        return std::nullopt;
+    thread_local ThreadReader thread;
     std::vector<MetricPoint> points;
     // A minute's point is about 250 bytes of text.
     points.reserve(text.size() / 200 + 1);
-    NoNames names;
-    OnDemandRecords<NoNames> reader{names};
-    for (auto element : array) {
-        od::object object;
-        if (element.get_object().get(object) || !reader.readRecord(object, points.emplace_back()))
-            return std::nullopt;
-    }
-    if (!atJsonEnd(document)) return std::nullopt;
+    if (!thread.reader.read(text, points)) return std::nullopt;
     return points;
 }
 

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <random>
-#include <simdjson.h>
 #include <thread>
 
 using namespace vellicor;
@@ -57,6 +57,21 @@ TEST(AppBucketDecoder, AgreesWithTheRecordsJsonFormLineByLine) {
             R"(  {"t":1,"d":60,"a":[]}  )",
             "",
             "null",
+            // Texts beyond ASCII: UTF-8 is taken, bytes that are not UTF-8 or an escaped
+            // surrogate without its pair are no text.
+            R"({"t":1,"d":60,"a":[{"id":"/a","n":")"
+            "Caf\xC3\xA9 \xF0\x9F\x98\x80"
+            R"(","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
+            R"({"t":1,"d":60,"a":[{"id":"/a","n":"A\uD83D\uDE00","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
+            R"({"t":1,"d":60,"a":[{"id":"/a","n":")"
+            "Caf\xC3"
+            R"(","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
+            R"({"t":1,"d":60,"a":[{"id":"/a","n":"A\uDE00","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
+            R"({"t":1,"d":60,"a":[{"id":"/a","n":"A\uD83Dx","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
+            // A zero byte is no JSON, after the value as well as within it.
+            std::string(R"({"t":1,"d":60,"a":[]})") + '\0' + "x",
+            std::string(R"({"t":1,"d":60,"a":[{"id":"/a)") + '\0' +
+                R"(","n":"A","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
         })
         lines.push_back(extra);
 
@@ -83,7 +98,6 @@ TEST(AppBucketDecoder, RefusesEveryLineThatIsNotJson) {
     lines.push_back(R"({"t":1,"d":"x","d":60,"a":[)" + app + "]}");
     lines.push_back(R"({"t":1,"d":60,"a":[],"a":[)" + app + "]}");
 
-    simdjson::dom::parser tree;
     AppBucketDecoder decoder;
     std::mt19937 rng(7);
     const std::string alphabet = "{}[]\":,0123456789.eE-+ntrfalsu\\ x";
@@ -106,8 +120,7 @@ TEST(AppBucketDecoder, RefusesEveryLineThatIsNotJson) {
             break;
         }
         if (line.find('\n') != std::string::npos) continue;
-        simdjson::dom::element ignored;
-        if (!tree.parse(line).get(ignored)) continue;
+        if (nlohmann::json::accept(line)) continue;
         ++refused;
         EXPECT_FALSE(decoder.decodeLine(line)) << line;
         EXPECT_FALSE(decodeJson<AppBucket>(line, DateForm::secondsSince1970)) << line;
@@ -204,25 +217,25 @@ TEST(AppBucketDecoder, ReadsRandomNumbersAsATreeParserDoes) {
                R"(,"mx":0,"e":0,"r":0,"w":0,"x":0}]})";
     };
 
-    simdjson::dom::parser tree;
     AppBucketDecoder decoder;
     int accepted = 0;
     for (int round = 0; round < 20000; ++round) {
         const std::string text = number();
-        simdjson::dom::element element;
-        const bool parses = !tree.parse(text).get(element);
+        // The tree takes a whole number beyond 64 bits for a double; it is no number here.
+        const nlohmann::json element = nlohmann::json::parse(text, nullptr, false);
+        const bool whole = text.find_first_of(".eE") == std::string::npos;
         std::optional<double> asDouble;
         std::optional<std::uint64_t> asWhole;
-        if (parses) {
-            if (element.is_int64()) {
-                const std::int64_t i = element.get_int64().value_unsafe();
+        if (!element.is_discarded() && !(whole && element.is_number_float())) {
+            if (element.is_number_unsigned()) {
+                asDouble = static_cast<double>(element.get<std::uint64_t>());
+                asWhole = element.get<std::uint64_t>();
+            } else if (element.is_number_integer()) {
+                const auto i = element.get<std::int64_t>();
                 asDouble = static_cast<double>(i);
                 if (i >= 0) asWhole = static_cast<std::uint64_t>(i);
-            } else if (element.is_uint64()) {
-                asDouble = static_cast<double>(element.get_uint64().value_unsafe());
-                asWhole = element.get_uint64().value_unsafe();
             } else {
-                const double d = element.get_double().value_unsafe();
+                const double d = element.get<double>();
                 asDouble = d;
                 if (std::trunc(d) == d && d >= 0 && d < 18446744073709551616.0)
                     asWhole = static_cast<std::uint64_t>(d);

@@ -77,7 +77,7 @@ TEST(MetricDayDecoder, AgreesWithTheGeneralRulesOrLeavesTheTextToThem) {
                                "\"memoryUsed\":2.0e3") +
              "]",
          false},
-        {"[" + point("").replace(1, 6, "\"\\u0064ate\"") + "]", false}, // an escaped key
+        {"[" + point("").replace(1, 6, "\"\\u0064ate\"") + "]", true}, // an escaped key
         {"[" + point(R"(,"power":"high")") + "]", false},
         {"[" + point(R"(,"cpuTemp":0.52238229766482303241191)") + "]", true}, // read exactly
         {"[" + point(R"(,"battery":-0)") + "]", true},
