@@ -114,10 +114,17 @@ private:
     // beyond ASCII must be UTF-8 without a lone UTF-16 surrogate (which the parser lets
     // through from an escape as the bytes ED A0..BF xx).
     bool isText(const char* text, std::size_t length) {
-        bool ascii = true;
-        for (std::size_t i = 0; i < length; ++i)
-            ascii &= static_cast<unsigned char>(text[i]) < 0x80;
-        if (ascii) return true;
+        // Eight bytes a step: the ids and names of a month are some 50 MB.
+        std::uint64_t high = 0;
+        std::size_t at = 0;
+        for (; at + 8 <= length; at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text + at, sizeof word);
+            high |= word;
+        }
+        for (; at < length; ++at)
+            high |= static_cast<unsigned char>(text[at]);
+        if ((high & 0x8080808080808080) == 0) return true;
         // The check of UTF-8 reads up to three bytes past a character's first.
         spare_.assign(text, length);
         spare_.append(3, '\0');
