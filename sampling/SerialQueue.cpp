@@ -1,5 +1,7 @@
 #include "sampling/SerialQueue.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -35,8 +37,13 @@ bool SerialQueue::busy() const {
 
 void SerialQueue::run(int niceness) {
     ::pthread_setname_np(::pthread_self(), label_.substr(0, 15).c_str());
-    // On Linux the niceness belongs to the thread: this lowers only the worker.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), niceness);
+    // On Linux the niceness belongs to the thread: this lowers only the worker. An app started
+    // lower still (under nice) keeps its worker there: the worker is never raised above the
+    // thread that made it, which root could otherwise do.
+    const auto self = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int inherited = ::getpriority(PRIO_PROCESS, self);
+    ::setpriority(PRIO_PROCESS, self, errno == 0 ? std::max(niceness, inherited) : niceness);
 
     std::unique_lock lock(mutex_);
     while (true) {
