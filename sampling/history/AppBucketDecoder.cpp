@@ -1,6 +1,7 @@
 #include "sampling/history/AppBucketDecoder.h"
 
 #include "model/JsonDecoder.h"
+#include "model/UniqueFd.h"
 #include "sampling/WorkPool.h"
 #include "sampling/history/RecordReader.h"
 
@@ -153,8 +154,9 @@ std::vector<AppBucket> AppBucketDecoder::decodeFile(const std::filesystem::path&
 
 void AppBucketDecoder::decodeFile(const std::filesystem::path& path,
                                   const std::function<void(std::size_t)>& sized, const Take& take) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) return;
+    const int fd = file.get();
     struct stat st {};
     std::size_t size = 0;
     bool readable = ::fstat(fd, &st) == 0;
@@ -185,7 +187,6 @@ void AppBucketDecoder::decodeFile(const std::filesystem::path& path,
         }
         size += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     if (!readable) return;
     char* text = parser_->file.get();
     // A minute line is some 3 kB: room for the day's buckets at once.
