@@ -22,9 +22,13 @@ now() { date +%s.%N; }
 cputicks() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
 # Per thread of the app ($pid): id, name, user + system ticks.
 threadticks() {
+    # A thread may end while it is read (the work pool lets idle threads go): it is left out.
+    local task name stat
     for task in /proc/$pid/task/*; do
-        printf '%s %s ' "${task##*/}" "$(tr ' ' _ <"$task/comm")"
-        sed 's/.*) //' "$task/stat" | awk '{print $12 + $13}'
+        name=$({ tr ' ' _ <"$task/comm"; } 2>/dev/null) || continue
+        stat=$({ cat "$task/stat"; } 2>/dev/null) || continue
+        printf '%s %s ' "${task##*/}" "$name"
+        sed 's/.*) //' <<<"$stat" | awk '{print $12 + $13}'
     done
 }
 # Each thread's share of one core between two threadticks files $1 and $2, taken at times $3
