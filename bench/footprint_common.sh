@@ -21,10 +21,15 @@ now() { date +%s.%N; }
 # utime + stime of process $1, in clock ticks (fields 14 and 15 after the name).
 cputicks() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
 # Per thread of the app ($pid): id, name, user + system ticks.
+# A thread that ends while it is read (one of Qt's pooled painting threads) is left out rather
+# than ending the run.
 threadticks() {
+    local task comm stat
     for task in /proc/$pid/task/*; do
-        printf '%s %s ' "${task##*/}" "$(tr ' ' _ <"$task/comm")"
-        sed 's/.*) //' "$task/stat" | awk '{print $12 + $13}'
+        comm=$(tr ' ' _ <"$task/comm" 2>/dev/null) || continue
+        stat=$(cat "$task/stat" 2>/dev/null) || continue
+        printf '%s %s ' "${task##*/}" "$comm"
+        sed 's/.*) //' <<<"$stat" | awk '{print $12 + $13}'
     done
 }
 # Each thread's share of one core between two threadticks files $1 and $2, taken at times $3
