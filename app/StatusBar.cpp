@@ -121,11 +121,27 @@ void StatusBar::refresh() {
         if (!item.tray) continue;
         const MenuBarReadout readout = menuBarDisplay(metric, snapshot, points);
         const StatusPicture picture = statusPicture(readout, style, labels);
+        // A figure drawn alone does not show the bars' heights, which move every sample.
+        MenuBarReadout drawn = readout;
+        if (picture == StatusPicture::value) {
+            drawn.series.clear();
+            drawn.secondSeries.reset();
+        }
+        const bool sameInputs = item.drawnReadout == drawn && item.drawnPicture == picture &&
+                                item.drawnForeground == colors.foreground.rgba() &&
+                                item.drawnRed == colors.red.rgba();
+        if (!sameInputs) {
+            item.drawnReadout = std::move(drawn);
+            item.drawnPicture = picture;
+            item.drawnForeground = colors.foreground.rgba();
+            item.drawnRed = colors.red.rgba();
+        }
         // Pixels, not inputs, decide: a figure that moves within its rounding, or a bar that
         // moves by less than a pixel, hands nothing over. The panel's usual size decides; the
         // other sizes are drawn only when it changed.
-        QImage image = statusImage(readout, metric, picture, colors, statusImageSide);
-        if (image != item.shown) {
+        QImage image =
+            sameInputs ? QImage() : statusImage(readout, metric, picture, colors, statusImageSide);
+        if (!sameInputs && image != item.shown) {
             QIcon icon;
             for (int side : trayIconSizes)
                 icon.addPixmap(QPixmap::fromImage(

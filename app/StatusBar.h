@@ -12,7 +12,9 @@
 // differ from the one shown: drawing is cheap, the hand-over to the panel is not. Without a
 // display the items are only kept track of, never drawn. Main thread only.
 
+#include "app/tray/MenuBarDisplay.h"
 #include "app/tray/PopoverWindow.h"
+#include "app/tray/StatusImage.h"
 #include "platform/TrayHost.h"
 #include "sampling/settings/MenuMetric.h"
 
@@ -107,6 +109,12 @@ private:
     struct Item {
         std::unique_ptr<TrayItem> tray;
         QImage shown;
+        // What `shown` was drawn from: the same inputs draw the same pixels, so a sample that
+        // changes none of them draws nothing.
+        std::optional<MenuBarReadout> drawnReadout;
+        StatusPicture drawnPicture = StatusPicture::value;
+        QRgb drawnForeground = 0;
+        QRgb drawnRed = 0;
         QString toolTip;
         QString label;
     };

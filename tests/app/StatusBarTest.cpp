@@ -191,6 +191,18 @@ TEST(StatusBar, TheStyleChoosesPictureAndLabelByWhatTheHostShows) {
         // A sample that changes nothing sends no label again.
         rig.bar.refresh();
         EXPECT_EQ(item->labelsSet, *c.label ? 1 : 0);
+        // New bars under the same figure: a graph shows them, a figure alone stays as it is.
+        const int iconsBefore = item->iconsSet;
+        for (MetricPoint& p : points)
+            p.cpu = 1 - p.cpu;
+        rig.fixed->setPoints(points);
+        rig.bar.refresh();
+        EXPECT_EQ(item->iconsSet, iconsBefore + (c.picture == StatusPicture::graph ? 1 : 0));
+        EXPECT_EQ(item->image.convertToFormat(QImage::Format_ARGB32),
+                  statusImage(menuBarDisplay(MenuMetric::cpu, rig.monitor().snapshot(),
+                                             rig.monitor().points()),
+                              MenuMetric::cpu, c.picture, colors, 22)
+                      .convertToFormat(QImage::Format_ARGB32));
     }
 }
 

@@ -115,8 +115,10 @@ const RollingFigure::Fit& RollingFigure::fit() {
         // the line is clear and stays so.
         const double wide =
             std::max(TextCache::width(font, previous_), TextCache::width(font, text_));
-        // Cut with "…" once the figure has shrunk as far as it may.
-        fit_ = Fit{font, m.elidedText(text_, Qt::ElideRight, width()), m.ascent(),
+        // Cut with "…" once the figure has shrunk as far as it may. A figure that fits (the
+        // width is kept per text) is not shaped again to learn so.
+        const bool fits = TextCache::width(font, text_) <= width();
+        fit_ = Fit{font, fits ? text_ : m.elidedText(text_, Qt::ElideRight, width()), m.ascent(),
                    m.ascent() + m.descent(),
                    QRectF(-1, 0, wide + 3, height()).toAlignedRect() & rect()};
     }

@@ -7,7 +7,10 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QIcon>
+#include <QThread>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace vellicor {
 
@@ -39,12 +42,23 @@ QString monoFamily() {
 }
 
 QFont kitFont(double size, QFont::Weight weight, FontDesign design) {
-    QFont font(design == FontDesign::monospaced ? monoFamily() : sansFamily());
+    const QString family = design == FontDesign::monospaced ? monoFamily() : sansFamily();
+    // The window asks for the same few fonts in every frame it paints. A copy of one made
+    // before shares its resolved font engine; a new QFont looks the engine up again. Fonts are
+    // kept on the GUI thread only, where they are used, and for the life of the program.
+    const bool guiThread = qApp && QThread::currentThread() == qApp->thread();
+    using Key = std::tuple<QString, double, int, int>;
+    static auto* made = new std::map<Key, QFont>();
+    const Key key{family, size, int(weight), int(design)};
+    if (guiThread)
+        if (auto it = made->find(key); it != made->end()) return it->second;
+    QFont font(family);
     font.setPointSizeF(size * pointsPerPixel);
     font.setWeight(weight);
     font.setStyleHint(design == FontDesign::monospaced ? QFont::Monospace : QFont::SansSerif);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(true);
+    if (guiThread) made->emplace(key, font);
     return font;
 }
 
