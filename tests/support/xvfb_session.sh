@@ -121,7 +121,10 @@ await() {
     local w=
     for _ in $(seq 200); do w=$(titled_window "$1"); [[ -n $w ]] && { echo "$w"; return 0; }; sleep 0.05; done
     cat "$tmp/out" >&2
-    fail "no window titled \"$1\""
+    local titles
+    titles=$(xdotool search --onlyvisible --classname '^vellicor$' 2>/dev/null |
+        while read -r w; do printf '"%s" ' "$(title "$w")"; done || true)
+    fail "no window titled \"$1\" (the app's visible windows: ${titles:-none}; called from line ${BASH_LINENO[0]})"
 }
 # Waits until no window is titled $1.
 gone() {
