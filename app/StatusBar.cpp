@@ -135,20 +135,20 @@ void StatusBar::refresh() {
             item.drawnPicture = picture;
             item.drawnForeground = colors.foreground.rgba();
             item.drawnRed = colors.red.rgba();
-        }
-        // Pixels, not inputs, decide: a figure that moves within its rounding, or a bar that
-        // moves by less than a pixel, hands nothing over. The panel's usual size decides; the
-        // other sizes are drawn only when it changed.
-        QImage image =
-            sameInputs ? QImage() : statusImage(readout, metric, picture, colors, statusImageSide);
-        if (!sameInputs && image != item.shown) {
-            QIcon icon;
-            for (int side : trayIconSizes)
-                icon.addPixmap(QPixmap::fromImage(
-                    side == statusImageSide ? image
-                                            : statusImage(readout, metric, picture, colors, side)));
-            item.tray->setIcon(icon);
-            item.shown = std::move(image);
+            // Pixels, not inputs, decide: a figure that moves within its rounding, or a bar
+            // that moves by less than a pixel, hands nothing over. The panel's usual size
+            // decides; the other sizes are drawn only when it changed.
+            QImage image = statusImage(readout, metric, picture, colors, statusImageSide);
+            if (image != item.shown) {
+                QIcon icon;
+                for (int side : trayIconSizes)
+                    icon.addPixmap(QPixmap::fromImage(
+                        side == statusImageSide
+                            ? image
+                            : statusImage(readout, metric, picture, colors, side)));
+                item.tray->setIcon(icon);
+                item.shown = std::move(image);
+            }
         }
         const QString text = QString::fromStdString(menuBarLabel(readout));
         const QString tip = metricTitle(metric) + QStringLiteral(": ") + text;
