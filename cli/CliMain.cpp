@@ -69,7 +69,9 @@ int cliMain(const std::vector<std::string>& args) {
     }
 
     const auto file = sharedFolderURL() / "snapshot.json";
-    auto shared = loadSharedSnapshot(file);
+    // Kept to the end of the process, never freed: tavry ends as soon as it has printed, and
+    // freeing a snapshot's hundreds of texts one by one cost a twentieth of a call.
+    auto& shared = *new std::optional<SharedSnapshot>(loadSharedSnapshot(file));
     if (!shared) {
         struct stat st {};
         const bool there = ::lstat(file.c_str(), &st) == 0;

@@ -101,12 +101,22 @@ std::string meterBar(int width, double fraction) {
 
 std::vector<AppUsage> topApps(const std::vector<AppUsage>& apps, std::string_view key,
                               std::int64_t limit) {
-    std::vector<AppUsage> sorted = apps;
-    sortApps(sorted, key);
-    if (limit < 0) limit = 0;
-    if (static_cast<std::uint64_t>(limit) < sorted.size())
-        sorted.resize(static_cast<size_t>(limit));
-    return sorted;
+    // The apps are ranked by reference and only the top ones copied: copying and moving every
+    // app with its texts cost more than the rest of the table.
+    const AppRank rank = appRank(key);
+    std::vector<const AppUsage*> order;
+    order.reserve(apps.size());
+    for (const AppUsage& app : apps)
+        order.push_back(&app);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const AppUsage* a, const AppUsage* b) { return rank(*a) > rank(*b); });
+    const std::size_t count =
+        std::min(order.size(), static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)));
+    std::vector<AppUsage> top;
+    top.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        top.push_back(*order[i]);
+    return top;
 }
 
 std::string appsTable(const std::vector<AppUsage>& apps) {

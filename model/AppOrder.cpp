@@ -4,21 +4,18 @@
 
 namespace vellicor {
 
+AppRank appRank(std::string_view key) {
+    if (key == "memory") return [](const AppUsage& a) { return static_cast<double>(a.memory); };
+    if (key == "energy") return [](const AppUsage& a) { return a.energy; };
+    if (key == "disk") return [](const AppUsage& a) { return a.diskRead + a.diskWrite; };
+    if (key == "network") return [](const AppUsage& a) { return a.netIn + a.netOut; };
+    return [](const AppUsage& a) { return a.cpu; };
+}
+
 void sortApps(std::vector<AppUsage>& apps, std::string_view key) {
-    auto byKey = [&](auto value) {
-        std::stable_sort(apps.begin(), apps.end(),
-                         [&](const AppUsage& a, const AppUsage& b) { return value(a) > value(b); });
-    };
-    if (key == "memory")
-        byKey([](const AppUsage& a) { return static_cast<double>(a.memory); });
-    else if (key == "energy")
-        byKey([](const AppUsage& a) { return a.energy; });
-    else if (key == "disk")
-        byKey([](const AppUsage& a) { return a.diskRead + a.diskWrite; });
-    else if (key == "network")
-        byKey([](const AppUsage& a) { return a.netIn + a.netOut; });
-    else
-        byKey([](const AppUsage& a) { return a.cpu; });
+    const AppRank rank = appRank(key);
+    std::stable_sort(apps.begin(), apps.end(),
+                     [&](const AppUsage& a, const AppUsage& b) { return rank(a) > rank(b); });
 }
 
 } // namespace vellicor

@@ -10,6 +10,10 @@
 
 namespace vellicor {
 
+// The figure apps are ranked by for `key`, largest first.
+using AppRank = double (*)(const AppUsage&);
+AppRank appRank(std::string_view key);
+
 void sortApps(std::vector<AppUsage>& apps, std::string_view key);
 
 } // namespace vellicor

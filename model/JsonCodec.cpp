@@ -11,9 +11,9 @@ detail::CompactWriter& detail::threadCompactWriter() {
     return writer;
 }
 
-detail::JsonTape& detail::threadJsonTape() {
-    thread_local JsonTape tape;
-    return tape;
+JsonDecoder<>& detail::threadJsonDecoder() {
+    thread_local JsonDecoder<> decoder;
+    return decoder;
 }
 
 Json parseOutsideJson(std::string_view text, int maxDepth) {

@@ -3,7 +3,6 @@
 #include "model/JsonDecoder.h"
 #include "model/UniqueFd.h"
 #include "sampling/WorkPool.h"
-#include "sampling/history/RecordReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,15 +22,6 @@ namespace {
 
 // A day file is read up to this size, as every file of the app is (readFile).
 constexpr std::size_t fileLimit = 16 * 1024 * 1024;
-
-// ---- the lines as the app writes them -------------------------------------------------
-//
-// Every line the app writes has the same few keys, unescaped, once each, with numbers and
-// strings of the expected kinds. Such a line is read here straight into its bucket, with the
-// apps' ids and names shared between the buckets. Anything else (a key unknown or given
-// twice, a whole number written as 2.0, a number whose reading needs care, text that is not
-// JSON) makes this reading give up, and the line is decoded again by the records' general
-// rules, which take it or skip it.
 
 // The apps' ids and names of the lines read so far, each kept once. A month asks for them
 // some 1.3 million times; the texts share long prefixes ("/usr/share/applications/...") and
@@ -73,8 +63,7 @@ private:
 } // namespace
 
 struct AppBucketDecoder::Parser {
-    NamePool names;
-    RecordReader<NamePool> reader{names};
+    JsonDecoder<NamePool> decoder;
     // A whole day file. Kept from file to file of a load, and never
     // cleared before a read: a month is 150 MB that would otherwise be zeroed and faulted in
     // again. Let go once the load is done: a reader per core each keeping a day of minutes
@@ -85,7 +74,7 @@ struct AppBucketDecoder::Parser {
     // What one load's reading leaves: the names, which the buckets keep alive as long as they
     // need them, and the room for a day file and a last line.
     void release() {
-        names.clear();
+        decoder.names().clear();
         file.reset();
         fileCapacity = 0;
     }
@@ -120,12 +109,8 @@ void AppBucketDecoder::decode(const char* data, std::size_t size, const Take& ta
         // before, or the list grows five times on its way to 15 apps, moving them each time.
         bucket = AppBucket{};
         bucket.a.reserve(apps);
-        if (!parser_->reader.read({line, length}, bucket)) {
-            // A damaged line is skipped alone.
-            auto decoded = decodeJson<AppBucket>({line, length}, DateForm::secondsSince1970);
-            if (!decoded) continue;
-            bucket = std::move(*decoded);
-        }
+        // A damaged line is skipped alone.
+        if (!parser_->decoder.decode({line, length}, bucket, DateForm::secondsSince1970)) continue;
         apps = bucket.a.size();
         take(std::move(bucket));
     }

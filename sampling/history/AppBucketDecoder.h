@@ -3,9 +3,9 @@
 // Reads the lines of a per-app history day file. A month of minute files is about 150 MB of
 // JSON that the history page and the diagnosis read in one go, so the lines are read off the
 // file's text in one pass with one event parser kept for them all, and the apps' ids and names,
-// the same in every minute, are shared between the buckets rather than copied into each. A line in
-// the form the app writes is read straight into its bucket; any other is left to the records'
-// general JSON rules (model/JsonDecoder.h), which take it or skip it alone. The day files of a load
+// the same in every minute, are shared between the buckets rather than copied into each. Each line
+// is read straight into its bucket by the records' JSON decoder (model/JsonDecoder.h); a line
+// that does not decode is skipped alone. The day files of a load
 // are shared out among the calling thread and the free threads of the app's work pool, each with a
 // parser and a file buffer kept for the files it reads in that load.
 

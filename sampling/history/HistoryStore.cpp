@@ -1,10 +1,9 @@
 #include "sampling/history/HistoryStore.h"
 
-#include "model/JsonCodec.h"
+#include "model/JsonDecoder.h"
 #include "model/SharedFolder.h"
 #include "platform/FileSystem.h"
 #include "sampling/history/LocalCalendar.h"
-#include "sampling/history/MetricDayDecoder.h"
 
 #include <cerrno>
 #include <cmath>
@@ -132,16 +131,13 @@ HistoryStore::DayRead HistoryStore::readDay(const fs::path& file) {
     DayRead read;
     auto text = readFile(file);
     if (!text || text->empty()) return read;
-    // A file in the app's own form is read straight off its text; any other by the records'
-    // general rules, whole, and element by element when one of its points is damaged.
-    if (auto fast = MetricDayDecoder::decode(*text)) {
-        read.points = std::move(*fast);
-        return read;
-    }
-    if (auto whole = decodeJson<std::vector<MetricPoint>>(*text, DateForm::secondsSince1970)) {
-        read.points = std::move(*whole);
-        return read;
-    }
+    // The file is read whole, and element by element when one of its points is damaged. One
+    // decoder per thread keeps its buffers from file to file: a year is 365 files.
+    thread_local JsonDecoder<> decoder;
+    // A minute's point is about 250 bytes of text: room for the day's points at once.
+    read.points.reserve(text->size() / 200 + 1);
+    if (decoder.decode(*text, read.points, DateForm::secondsSince1970)) return read;
+    read.points.clear();
     read.damaged = true;
     // Whatever comes before the array (a byte-order mark, stray bytes) costs only itself.
     std::string_view rest = *text;

@@ -2,7 +2,9 @@
 
 #include "model/JsonCodec.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace vellicor;
 
@@ -92,4 +94,37 @@ TEST(MetricPoint, HistoryJsonUsesSecondsSince1970AndRequiresTheNineFigures) {
     EXPECT_EQ(*back, p);
     j.erase("diskWrite");
     EXPECT_FALSE(decodeJson<MetricPoint>(j.dump(), DateForm::secondsSince1970));
+}
+
+// A day file reads back as written: unrounded figures, the optional figures present or not,
+// minus zero with its sign, any number of points.
+TEST(MetricPoint, DayFilesReadBackExactly) {
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<MetricPoint> points;
+    for (int minute = 0; minute < 200; ++minute) {
+        MetricPoint p;
+        p.date = timeFromSecondsSince1970(1773136800 + 60 * minute);
+        p.cpu = unit(rng);
+        p.memory = unit(rng);
+        p.memoryUsed = rng();
+        p.gpu = minute % 7 ? 0 : unit(rng);
+        p.netIn = 1e6 * unit(rng);
+        p.netOut = -0.0; // written as "-0.0": keeps its sign
+        p.diskRead = 1e9 * unit(rng);
+        p.diskWrite = 0;
+        if (minute % 2) p.power = 30 * unit(rng);
+        if (minute % 3) p.cpuTemp = 40 + 50 * unit(rng);
+        if (minute % 5) p.battery = unit(rng);
+        points.push_back(p);
+    }
+    for (const auto& written : {std::vector<MetricPoint>{}, points}) {
+        const auto text = encodeJson(written, DateForm::secondsSince1970);
+        ASSERT_TRUE(text);
+        const auto read = decodeJson<std::vector<MetricPoint>>(*text, DateForm::secondsSince1970);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, written);
+        for (std::size_t i = 0; i < read->size(); ++i)
+            EXPECT_TRUE(std::signbit((*read)[i].netOut));
+    }
 }

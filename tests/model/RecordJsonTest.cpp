@@ -233,6 +233,25 @@ TEST(RecordJson, UnknownKeysAreIgnoredAtAnyDepth) {
     EXPECT_FALSE(back->snapshot.gpu);
 }
 
+// Keys may come in any order: reversed, and from the last field back to the first.
+TEST(RecordJson, KeysAreReadInAnyOrder) {
+    const ProcessUsage p = sample().snapshot.processes[0];
+    const OrderedJson written = OrderedJson::parse(*encodeJson(p));
+    for (bool rotate : {false, true}) {
+        OrderedJson reordered = OrderedJson::object();
+        std::vector<std::pair<std::string, OrderedJson>> items;
+        for (const auto& item : written.items())
+            items.emplace_back(item.key(), item.value());
+        if (rotate)
+            std::rotate(items.begin(), items.end() - 1, items.end());
+        else
+            std::reverse(items.begin(), items.end());
+        for (const auto& [key, value] : items)
+            reordered[key] = value;
+        EXPECT_EQ(decodeJson<ProcessUsage>(reordered.dump()), p) << reordered.dump();
+    }
+}
+
 TEST(RecordJson, NonFiniteNumberAnywhereFailsTheWholeEncode) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();

@@ -30,60 +30,72 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 } // namespace
 
-// The fast reader of the day files must take exactly the lines the records' own JSON form
-// takes, and read them to the same values.
-TEST(AppBucketDecoder, AgreesWithTheRecordsJsonFormLineByLine) {
+// Lines at the edges of the records' JSON form, each with whether it decodes; a line that
+// does, decodes as a document alone does.
+TEST(AppBucketDecoder, TakesTheLinesTheRecordsJsonFormTakes) {
     const std::string app = R"({"id":"/a","n":"A","c":1.5,"m":10,"mx":20,"e":0,"r":1,"w":2,"x":3})";
-    std::vector<std::string> lines = splitLines(fixture("damaged.jsonl"));
-    for (
-        const std::string& extra : std::vector<std::string>{
-            R"({"t":1773136800,"d":60,"a":[]})",
-            R"({"t":1773136800.5,"d":3600,"a":[)" + app + "," + app + "]}",
-            R"({"a":[)" + app + R"(],"d":60,"t":1773136800})", // key order is free
-            R"({"t":1,"d":60,"a":[],"extra":{"deep":[1,2,{"x":null}]}})",
-            R"({"t":1,"d":60,"t":2,"a":[]})", // a repeated key: the last one counts
-            R"({"t":1,"d":60,"a":[{"id":"/a","n":"A","c":1,"m":2.0,"mx":1e3,"e":0,"r":0,"w":0,"x":0}]})",
-            R"({"t":1,"d":60,"a":[{"id":"/a","n":"A","c":1,"m":1e20,"mx":1,"e":0,"r":0,"w":0,"x":0}]})",
-            R"({"t":1,"d":60,"a":[{"id":"/a","n":"A","c":1,"m":18446744073709551615,"mx":1,"e":0,"r":0,"w":0,"x":0}]})",
-            R"({"t":1,"d":60,"a":[{"id":"/a","n":"A\u00e9\n","c":-1e-3,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
-            R"({"t":1,"d":60,"a":[{"id":"/a","n":"A","c":true,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
-            R"({"t":"1","d":60,"a":[]})",
-            R"({"t":1,"d":60,"a":{}})",
-            R"({"t":1,"d":60,"a":[1]})",
-            R"({"t":1,"d":60,"a":[]} trailing)",
-            R"({"t":1,"d":60,"a":[]}{"t":2,"d":60,"a":[]})",
-            R"([{"t":1,"d":60,"a":[]}])",
-            R"({"t":1,"d":null,"a":[]})",
-            R"(  {"t":1,"d":60,"a":[]}  )",
-            "",
-            "null",
-            // Texts beyond ASCII: UTF-8 is taken, bytes that are not UTF-8 or an escaped
-            // surrogate without its pair are no text.
-            R"({"t":1,"d":60,"a":[{"id":"/a","n":")"
-            "Caf\xC3\xA9 \xF0\x9F\x98\x80"
-            R"(","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
-            R"({"t":1,"d":60,"a":[{"id":"/a","n":"A\uD83D\uDE00","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
-            R"({"t":1,"d":60,"a":[{"id":"/a","n":")"
-            "Caf\xC3"
-            R"(","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
-            R"({"t":1,"d":60,"a":[{"id":"/a","n":"A\uDE00","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
-            R"({"t":1,"d":60,"a":[{"id":"/a","n":"A\uD83Dx","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
-            // A zero byte is no JSON, after the value as well as within it.
-            std::string(R"({"t":1,"d":60,"a":[]})") + '\0' + "x",
-            std::string(R"({"t":1,"d":60,"a":[{"id":"/a)") + '\0' +
-                R"(","n":"A","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
-        })
-        lines.push_back(extra);
-
+    const std::pair<std::string, bool> lines[] = {
+        {R"({"t":1773136800,"d":60,"a":[]})", true},
+        {R"({"t":1773136800.5,"d":3600,"a":[)" + app + "," + app + "]}", true},
+        {R"({"a":[)" + app + R"(],"d":60,"t":1773136800})", true}, // key order is free
+        {R"({"t":1,"d":60,"a":[],"extra":{"deep":[1,2,{"x":null}]}})", true},
+        {R"({"t":1,"d":60,"t":2,"a":[]})", true}, // a repeated key: the last one counts
+        {R"({"t":1,"d":"x","d":60,"a":[]})", true},
+        {R"({"t":1,"d":60,"a":[{"id":"/a","n":"A","c":1,"m":2.0,"mx":1e3,"e":0,"r":0,"w":0,"x":0}]})",
+         true},
+        {R"({"t":1,"d":60,"a":[{"id":"/a","n":"A","c":1,"m":1e20,"mx":1,"e":0,"r":0,"w":0,"x":0}]})",
+         false},
+        {R"({"t":1,"d":60,"a":[{"id":"/a","n":"A","c":1,"m":18446744073709551615,"mx":1,"e":0,"r":0,"w":0,"x":0}]})",
+         true},
+        {R"({"t":1,"d":60,"a":[{"id":"/a","n":"A\u00e9\n","c":-1e-3,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
+         true},
+        {R"({"t":1,"d":60,"a":[{"id":"/a","n":"A","c":true,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
+         false},
+        {R"({"t":"1","d":60,"a":[]})", false},
+        {R"({"t":1,"d":60,"a":{}})", false},
+        {R"({"t":1,"d":60,"a":[1]})", false},
+        {R"({"t":1,"d":60,"a":[]} trailing)", false},
+        {R"({"t":1,"d":60,"a":[]}{"t":2,"d":60,"a":[]})", false},
+        {R"([{"t":1,"d":60,"a":[]}])", false},
+        {R"({"t":1,"d":null,"a":[]})", false},
+        {R"(  {"t":1,"d":60,"a":[]}  )", true},
+        {"", false},
+        {"null", false},
+        // Texts beyond ASCII: UTF-8 is taken, bytes that are not UTF-8 or an escaped
+        // surrogate without its pair are no text.
+        {R"({"t":1,"d":60,"a":[{"id":"/a","n":")"
+         "Caf\xC3\xA9 \xF0\x9F\x98\x80"
+         R"(","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
+         true},
+        {R"({"t":1,"d":60,"a":[{"id":"/a","n":"A\uD83D\uDE00","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
+         true},
+        {R"({"t":1,"d":60,"a":[{"id":"/a","n":")"
+         "Caf\xC3"
+         R"(","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
+         false},
+        {R"({"t":1,"d":60,"a":[{"id":"/a","n":"A\uDE00","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
+         false},
+        {R"({"t":1,"d":60,"a":[{"id":"/a","n":"A\uD83Dx","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
+         false},
+        {R"({"t":1,"d":60,"a":[{"id":"/a","n":"A","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0,"z":"\xff"}]})",
+         false},
+        // A zero byte is no JSON, after the value as well as within it.
+        {std::string(R"({"t":1,"d":60,"a":[]})") + '\0' + "x", false},
+        {std::string(R"({"t":1,"d":60,"a":[{"id":"/a)") + '\0' +
+             R"(","n":"A","c":0,"m":0,"mx":0,"e":0,"r":0,"w":0,"x":0}]})",
+         false},
+    };
     AppBucketDecoder decoder;
-    for (const auto& line : lines) {
-        auto fast = decoder.decodeLine(line);
-        auto reference = decodeJson<AppBucket>(line, DateForm::secondsSince1970);
-        ASSERT_EQ(fast.has_value(), reference.has_value()) << line;
-        if (fast) {
-            EXPECT_EQ(*fast, *reference) << line;
-        }
+    for (const auto& [line, decodes] : lines) {
+        auto bucket = decoder.decodeLine(line);
+        ASSERT_EQ(bucket.has_value(), decodes) << line;
+        if (!bucket) continue;
+        auto alone = decodeJson<AppBucket>(line, DateForm::secondsSince1970);
+        ASSERT_TRUE(alone) << line;
+        EXPECT_EQ(*bucket, *alone) << line;
     }
+    EXPECT_EQ(decoder.decodeLine(lines[4].first)->t, timeFromSecondsSince1970(2));
+    EXPECT_EQ(decoder.decodeLine(lines[6].first)->a[0].peakMemory, 1000u);
 }
 
 // The lines are decoded in one pass without a document tree, yet must be held to the whole of
@@ -309,7 +321,7 @@ TEST(AppBucketDecoder, SharesTheAppsIdsAndNamesBetweenBuckets) {
     std::string text;
     for (int minute = 0; minute < 3; ++minute)
         text += R"({"t":)" + std::to_string(60 * minute) + R"(,"d":60,"a":[)" + app + "]}\n";
-    // A line the general rules take (a whole number written as 2.0) between the others.
+    // A line with a whole number written as 2.0 between the others.
     text += R"({"t":180,"d":60,"a":[)" +
             std::string(app).replace(app.find("\"m\":1"), 5, "\"m\":2.0") + "]}\n";
 
