@@ -9,9 +9,8 @@
 // The libraries, one role each: nlohmann json writes the records (encodeJson) and is the tree
 // of small JSON from outside (parseOutsideJson: MCP requests, settings, tool output), through
 // its public API alone; RapidJSON, headers alone, reads every record the app publishes and
-// stores (decodeJson, in JsonDecoder.h, and the history files' fast path,
-// sampling/history/RecordReader.h), so that tavry and tavry-mcp start without loading a
-// shared library.
+// stores (JsonDecoder and decodeJson, in JsonDecoder.h: the snapshot and the history files),
+// so that tavry and tavry-mcp start without loading a shared library.
 
 #include "model/Record.h"
 
