@@ -200,9 +200,8 @@ TEST(AppHistoryQueries, LeakSuspectsComeLargestGrowthFirst) {
 }
 
 // The page sums the apps while the files are decoded: the sums must be exactly those of the
-// loaded buckets, with the buckets before `since` left out, an app read once by the fast path
-// and once by the general rules (a memory written as 2.0) counted as one, and a second load
-// reading the same again.
+// loaded buckets, with the buckets before `since` left out, an app read once as written and
+// once with a memory written as 2.0 counted as one, and a second load reading the same again.
 TEST(AppHistoryQueries, TotalsSummedWhileLoadingEqualTheLoadedBucketsTotals) {
     TempFolder temp;
     SerialQueue writer{"test-history"};
