@@ -4,7 +4,6 @@
 #include "cli/JsonOutput.h"
 #include "cli/TextOutput.h"
 #include "model/JsonCodec.h"
-#include "model/ReadFile.h"
 #include "model/SharedFolder.h"
 
 #include <cerrno>
@@ -56,9 +55,7 @@ template <class T> void printJson(const T& value) {
 } // namespace
 
 std::optional<SharedSnapshot> loadSharedSnapshot(const std::filesystem::path& file) {
-    auto text = readFile(file);
-    if (!text) return std::nullopt;
-    return decodeJson<SharedSnapshot>(*text, DateForm::iso8601);
+    return decodeJsonFile<SharedSnapshot>(file, DateForm::iso8601);
 }
 
 int cliMain(const std::vector<std::string>& args) {

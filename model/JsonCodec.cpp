@@ -37,6 +37,8 @@ Json parseOutsideJson(std::string_view text, int maxDepth) {
 #define VELLICOR_JSON_CODEC(T)                                                                     \
     template std::optional<std::string> encodeJson<T>(const T&, DateForm);                         \
     template std::optional<T> decodeJson<T>(std::string_view, DateForm, std::string*);             \
+    template std::optional<T> decodeJsonFile<T>(const std::filesystem::path&, DateForm,            \
+                                                std::string*);                                     \
     template OrderedJson encodeValue<T>(const T&, DateForm);
 VELLICOR_JSON_RECORDS(VELLICOR_JSON_CODEC)
 #undef VELLICOR_JSON_CODEC

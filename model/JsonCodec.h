@@ -15,6 +15,7 @@
 #include "model/Record.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -292,6 +293,12 @@ template <class T>
 std::optional<T> decodeJson(std::string_view text, DateForm form = DateForm::iso8601,
                             std::string* error = nullptr);
 
+// Reads and decodes a whole file, parsed where it is read: absent when it cannot be read or
+// decoded.
+template <class T>
+std::optional<T> decodeJsonFile(const std::filesystem::path& file,
+                                DateForm form = DateForm::iso8601, std::string* error = nullptr);
+
 } // namespace vellicor
 
 // The records' codecs are instantiated once, in JsonCodec.cpp: instantiating them in every
@@ -321,6 +328,8 @@ struct Snapshot;
 #define VELLICOR_JSON_CODEC(T)                                                                     \
     extern template std::optional<std::string> encodeJson<T>(const T&, DateForm);                  \
     extern template std::optional<T> decodeJson<T>(std::string_view, DateForm, std::string*);      \
+    extern template std::optional<T> decodeJsonFile<T>(const std::filesystem::path&, DateForm,     \
+                                                       std::string*);                              \
     extern template OrderedJson encodeValue<T>(const T&, DateForm);
 VELLICOR_JSON_RECORDS(VELLICOR_JSON_CODEC)
 #undef VELLICOR_JSON_CODEC

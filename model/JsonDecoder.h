@@ -19,7 +19,9 @@
 //
 // Included only where a type is decoded that JsonCodec.cpp does not instantiate already.
 
+#include "model/FileBuffer.h"
 #include "model/JsonCodec.h"
+#include "model/ReadFile.h"
 
 #include <array>
 #include <bit>
@@ -160,10 +162,8 @@ inline std::size_t jsonNumberLength(const char* first, const char* last) {
     return static_cast<std::size_t>(c - first);
 }
 
-// The parser refuses some numbers that a tree parser reads: a zero with a large exponent
-// (0e400) and a fraction of more than 308 whole digits. Where it does, the text is parsed
-// again in a copy that has each number outside a string replaced by a zero and spaces, and
-// the numbers are read from the text as given, at the same places.
+// Replaces each number outside a string that a tree parser reads by a zero and spaces, for the
+// parser, which refuses some of them.
 inline void renumber(std::string& copy) {
     char* const last = copy.data() + copy.size();
     bool inString = false;
@@ -296,49 +296,39 @@ public:
     // given, says why.
     template <class T>
     bool decode(std::string_view text, T& out, DateForm form, std::string* error = nullptr) {
-        // The text is parsed in a copy, where the parser ends and unescapes strings in place
-        // and hands numbers over as their text there, neither copied again. The copy ends in a
-        // zero byte, and the parser's SSE2 scans load aligned 16-byte blocks, the last of which
-        // may reach 15 bytes past it; the check of a string's text reads up to eight bytes past
-        // the string, which ends a byte before the text at the latest.
-        constexpr unsigned flags =
-            rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
+        // The text is parsed in a copy (see parse), kept from text to text.
         form_ = form;
         source_ = text;
-        for (bool renumbered : {false, true}) {
-            // Room for the zero bytes first: appended after, they copied the text once more.
-            copy_.reserve(text.size() + 1 + 16);
-            copy_.assign(text);
-            copy_.append(1 + 16, '\0');
-            if (renumbered) {
-                detail::renumber(copy_);
-                out = T{};
-            }
-            renumbered_ = renumbered;
-            refusal_ = nullptr;
-            depth_ = 0;
-            skip_ = 0;
-            top_ = 0;
-            if (frames_.empty()) frames_.emplace_back();
-            Frame& root = frames_[0];
-            root.target = &out;
-            root.put = &putRoot<T>;
-            root.shape = Shape::root;
-            root.broken = false;
-            rapidjson::InsituStringStream stream(copy_.data());
-            const rapidjson::ParseResult result = reader_.Parse<flags>(stream, *this);
-            if (result.IsError()) {
-                if (result.Code() == rapidjson::kParseErrorNumberTooBig && !renumbered) continue;
-                return failed(
-                    error, std::string("not JSON: ") +
-                               (refusal_ ? refusal_ : rapidjson::GetParseError_En(result.Code())));
-            }
-            // The parser takes a zero byte for the end of the text; JSON holds none anywhere.
-            if (stream.Tell() != text.size()) return failed(error, "not JSON: a zero byte");
-            if (frames_[0].broken) return failed(error, std::move(frames_[0].failure));
-            return true;
-        }
-        return failed(error, "not JSON");
+        copy_.reserve(text.size() + spare);
+        copy_.assign(text);
+        copy_.append(spare, '\0');
+        if (parse(copy_.data(), text.size(), out, error) != Parse::tooBig) return !failure_;
+        // The parser refuses some numbers that a tree parser reads (0e400, a fraction of more
+        // than 308 whole digits): parsed again in a copy with every number replaced by a zero
+        // and spaces, the numbers are read from the text as given, at the same places.
+        out = T{};
+        copy_.assign(text);
+        copy_.append(spare, '\0');
+        detail::renumber(copy_);
+        renumbered_ = true;
+        const Parse again = parse(copy_.data(), text.size(), out, error);
+        renumbered_ = false;
+        return again == Parse::done && !failure_;
+    }
+
+    // Decodes the file at `path` as `decode` decodes a text, parsed in the buffer it is read
+    // into: no copy of the text is made. False, with `error`, when it cannot be read or decoded.
+    template <class T>
+    bool decodeFile(const std::filesystem::path& path, T& out, DateForm form,
+                    std::string* error = nullptr) {
+        if (!file_.read(path, spare)) return failed(error, "could not be read");
+        form_ = form;
+        if (parse(file_.data(), file_.size(), out, error) != Parse::tooBig) return !failure_;
+        // The parse changed the text it refused: the numbers it refuses need the text as given.
+        out = T{};
+        const auto text = readFile(path);
+        if (!text) return failed(error, "could not be read");
+        return decode(*text, out, form, error);
     }
 
     // ---- the parser's events
@@ -355,7 +345,7 @@ public:
         const char* first = text;
         const char* last = text + length;
         if (renumbered_) {
-            first = source_.data() + (text - copy_.data());
+            first = source_.data() + (text - copyBase_);
             last = first + detail::jsonNumberLength(first, source_.data() + source_.size());
         }
         if (!detail::readJsonNumber(first, last, v.number)) return refuse("a number out of range");
@@ -411,7 +401,51 @@ private:
         std::vector<std::string> failures;
     };
 
-    static bool failed(std::string* error, std::string why) {
+    // Past the end of a text the parser needs a zero byte, and its SSE2 scans load aligned
+    // 16-byte blocks, the last of which may reach 15 bytes past that; the check of a string's
+    // text reads up to eight bytes past the string, which ends a byte before the text at the
+    // latest.
+    static constexpr std::size_t spare = 1 + 16;
+
+    enum class Parse { done, tooBig };
+
+    // Parses the `size` bytes at `text`, followed by `spare` zero bytes, in place: the parser
+    // ends and unescapes strings where they lie and hands numbers over as their text there,
+    // neither copied again. Sets failure_ and `error` when the text does not decode; tooBig
+    // when the parser refused a number too big for it.
+    template <class T> Parse parse(char* text, std::size_t size, T& out, std::string* error) {
+        constexpr unsigned flags =
+            rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
+        copyBase_ = text;
+        failure_ = false;
+        refusal_ = nullptr;
+        depth_ = 0;
+        skip_ = 0;
+        top_ = 0;
+        if (frames_.empty()) frames_.emplace_back();
+        Frame& root = frames_[0];
+        root.target = &out;
+        root.put = &putRoot<T>;
+        root.shape = Shape::root;
+        root.broken = false;
+        rapidjson::InsituStringStream stream(text);
+        const rapidjson::ParseResult result = reader_.Parse<flags>(stream, *this);
+        if (result.IsError()) {
+            if (result.Code() == rapidjson::kParseErrorNumberTooBig && !renumbered_)
+                return Parse::tooBig;
+            failed(error, std::string("not JSON: ") +
+                              (refusal_ ? refusal_ : rapidjson::GetParseError_En(result.Code())));
+        } else if (stream.Tell() != size) {
+            // The parser takes a zero byte for the end of the text; JSON holds none anywhere.
+            failed(error, "not JSON: a zero byte");
+        } else if (frames_[0].broken) {
+            failed(error, std::move(frames_[0].failure));
+        }
+        return Parse::done;
+    }
+
+    bool failed(std::string* error, std::string why) {
+        failure_ = true;
         if (error) *error = std::move(why);
         return false;
     }
@@ -650,9 +684,12 @@ private:
     Names names_{};
     rapidjson::Reader reader_;
     DateForm form_ = DateForm::iso8601;
-    std::string_view source_; // the text as given
-    std::string copy_;        // the text being parsed
+    std::string_view source_;        // the text as given
+    std::string copy_;               // the copy of it being parsed
+    FileBuffer file_;                // a file being parsed
+    const char* copyBase_ = nullptr; // the start of the bytes being parsed
     bool renumbered_ = false;
+    bool failure_ = false;          // the text being parsed does not decode
     const char* refusal_ = nullptr; // why the decoder stopped the parse, if it did
     std::size_t depth_ = 0;         // arrays and objects open
     std::size_t skip_ = 0;          // arrays and objects open that are only read through
@@ -670,6 +707,14 @@ template <class T>
 std::optional<T> decodeJson(std::string_view text, DateForm form, std::string* error) {
     std::optional<T> out(std::in_place);
     if (!detail::threadJsonDecoder().decode(text, *out, form, error)) out.reset();
+    return out;
+}
+
+template <class T>
+std::optional<T> decodeJsonFile(const std::filesystem::path& file, DateForm form,
+                                std::string* error) {
+    std::optional<T> out(std::in_place);
+    if (!detail::threadJsonDecoder().decodeFile(file, *out, form, error)) out.reset();
     return out;
 }
 

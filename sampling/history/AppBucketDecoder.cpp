@@ -1,19 +1,15 @@
 #include "sampling/history/AppBucketDecoder.h"
 
+#include "model/FileBuffer.h"
 #include "model/JsonDecoder.h"
-#include "model/UniqueFd.h"
 #include "sampling/WorkPool.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace vellicor {
@@ -64,30 +60,17 @@ private:
 
 struct AppBucketDecoder::Parser {
     JsonDecoder<NamePool> decoder;
-    // A whole day file. Kept from file to file of a load, and never
-    // cleared before a read: a month is 150 MB that would otherwise be zeroed and faulted in
-    // again. Let go once the load is done: a reader per core each keeping a day of minutes
-    // (some 5 MB) would hold tens of MB in an app that is idle between loads.
-    std::unique_ptr<char[]> file;
-    std::size_t fileCapacity = 0;
+    // A whole day file. Kept from file to file of a load (a month is 150 MB that would
+    // otherwise be faulted in again), and let go once the load is done: a reader per core each
+    // keeping a day of minutes (some 5 MB) would hold tens of MB in an app that is idle between
+    // loads.
+    FileBuffer file;
 
     // What one load's reading leaves: the names, which the buckets keep alive as long as they
-    // need them, and the room for a day file and a last line.
+    // need them, and the room for a day file.
     void release() {
         decoder.names().clear();
-        file.reset();
-        fileCapacity = 0;
-    }
-
-    // Room for `size` bytes, keeping the first `keep` bytes.
-    char* fileRoom(std::size_t size, std::size_t keep) {
-        if (size > fileCapacity) {
-            fileCapacity = std::max(size, fileCapacity * 3 / 2);
-            std::unique_ptr<char[]> grown(new char[fileCapacity]);
-            if (keep > 0) std::memcpy(grown.get(), file.get(), keep);
-            file = std::move(grown);
-        }
-        return file.get();
+        file.release();
     }
 };
 
@@ -139,44 +122,11 @@ std::vector<AppBucket> AppBucketDecoder::decodeFile(const std::filesystem::path&
 
 void AppBucketDecoder::decodeFile(const std::filesystem::path& path,
                                   const std::function<void(std::size_t)>& sized, const Take& take) {
-    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file) return;
-    const int fd = file.get();
-    struct stat st {};
-    std::size_t size = 0;
-    bool readable = ::fstat(fd, &st) == 0;
-    // Room for the size the file has now; a file that grows while it is read gets more.
-    std::size_t room = std::min(
-        std::max<std::size_t>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), 4096),
-        fileLimit);
-    parser_->fileRoom(room, 0);
-    while (readable && size < fileLimit) {
-        if (size == room) {
-            char more[4096];
-            const ssize_t n = ::read(fd, more, std::min(sizeof more, fileLimit - size));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                readable = n == 0;
-                break;
-            }
-            room = std::min(std::max(room * 2, size + n), fileLimit);
-            std::memcpy(parser_->fileRoom(room, size) + size, more, static_cast<std::size_t>(n));
-            size += static_cast<std::size_t>(n);
-            continue;
-        }
-        const ssize_t n = ::read(fd, parser_->file.get() + size, room - size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            readable = n == 0;
-            break;
-        }
-        size += static_cast<std::size_t>(n);
-    }
-    if (!readable) return;
-    char* text = parser_->file.get();
+    FileBuffer& file = parser_->file;
+    if (!file.read(path, 0, fileLimit)) return;
     // A minute line is some 3 kB: room for the day's buckets at once.
-    sized(size / 2048 + 1);
-    decode(text, size, take);
+    sized(file.size() / 2048 + 1);
+    decode(file.data(), file.size(), take);
 }
 
 void AppBucketDecoder::readFiles(WorkPool* pool, const std::vector<std::filesystem::path>& files,

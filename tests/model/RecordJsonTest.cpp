@@ -425,6 +425,32 @@ TEST(RecordJson, DecodingTable) {
         EXPECT_EQ(decodeJson<SharedSnapshot>(text).has_value(), decodes) << text.substr(0, 300);
 }
 
+// A file decodes as its text does: parsed where it is read, and read again for the numbers
+// the parser refuses; a file that cannot be read decodes to nothing.
+TEST(RecordJson, AFileDecodesAsItsText) {
+    test::TempDataHome home;
+    const std::string good = parsed(sample()).dump();
+    const std::string texts[] = {
+        good,
+        "{\"z\":[0e400,\"caf\\u00e9\",1e-400]," + good.substr(1),
+        "{\"z\":0e400,\"ports\":7}",
+        good + std::string(1, '\0'),
+        "",
+    };
+    const auto file = home.sharedFolder() / "snapshot.json";
+    for (const auto& text : texts) {
+        home.write("snapshot.json", text);
+        const auto read = decodeJsonFile<SharedSnapshot>(file);
+        const auto alone = decodeJson<SharedSnapshot>(text);
+        ASSERT_EQ(read.has_value(), alone.has_value()) << text.substr(0, 40);
+        if (read) {
+            EXPECT_EQ(encodeJson(*read), encodeJson(*alone));
+        }
+    }
+    EXPECT_TRUE(decodeJson<SharedSnapshot>(texts[1])); // read again, and taken
+    EXPECT_FALSE(decodeJsonFile<SharedSnapshot>(home.sharedFolder() / "missing.json"));
+}
+
 // The text the programs and earlier versions read, kept as written before: numbers at the
 // edges of their forms, awkward text and both date forms must come out byte for byte the same.
 TEST(RecordJson, EncodedTextIsAsTheFilesHoldIt) {
