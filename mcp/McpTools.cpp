@@ -3,7 +3,6 @@
 #include "mcp/HistoryTool.h"
 #include "model/AppOrder.h"
 #include "model/Formatters.h"
-#include "model/ReadFile.h"
 #include "model/SharedFolder.h"
 #include "model/Text.h"
 
@@ -137,9 +136,7 @@ std::optional<std::int64_t> wholeNumber(const Json& value) {
 }
 
 SharedSnapshot loadSharedSnapshot() {
-    auto text = readFile(sharedFolderURL() / "snapshot.json");
-    if (!text) throw ToolError(kNotRunning);
-    auto shared = decodeJson<SharedSnapshot>(*text, DateForm::iso8601);
+    auto shared = decodeJsonFile<SharedSnapshot>(sharedFolderURL() / "snapshot.json");
     if (!shared) throw ToolError(kNotRunning);
     return std::move(*shared);
 }
