@@ -43,10 +43,11 @@ bool needsEscape(std::uint64_t word) {
     return control | hasZeroByte(word ^ (ones * '"')) | hasZeroByte(word ^ (ones * '\\'));
 }
 
-template <class N> void appendChars(std::string& out, N value) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, r.ptr);
+template <class N> void appendChars(TextSink& out, N value) {
+    // The longest a double or a 64-bit integer takes.
+    constexpr std::size_t longest = 32;
+    char* at = out.room(longest);
+    out.wrote(std::to_chars(at, at + longest, value).ptr);
 }
 
 } // namespace
@@ -75,14 +76,14 @@ bool jsonKeyLess(std::string_view a, std::string_view b) {
     return a < b; // equal but for case or leading zeros: a fixed order all the same
 }
 
-void appendJsonString(std::string& out, std::string_view text) {
+void detail::appendJsonString(TextSink& out, std::string_view text) {
     std::string repaired;
     if (!isValidUtf8(text)) {
         repaired = sanitizeUtf8(text);
         text = repaired;
     }
     static const char hex[] = "0123456789abcdef";
-    out += '"';
+    out.put('"');
     // Runs of characters that need no escape are copied whole; they are found eight bytes at
     // a time, since a whole snapshot's names, paths and keys pass through here.
     // A short rest is checked the same way, filled up with letters.
@@ -103,46 +104,45 @@ void appendJsonString(std::string& out, std::string_view text) {
         run = i + 1;
         switch (c) {
         case '"':
-            out += "\\\"";
+            out.append(std::string_view("\\\""));
             break;
         case '\\':
-            out += "\\\\";
+            out.append(std::string_view("\\\\"));
             break;
         case '\b':
-            out += "\\b";
+            out.append(std::string_view("\\b"));
             break;
         case '\f':
-            out += "\\f";
+            out.append(std::string_view("\\f"));
             break;
         case '\n':
-            out += "\\n";
+            out.append(std::string_view("\\n"));
             break;
         case '\r':
-            out += "\\r";
+            out.append(std::string_view("\\r"));
             break;
         case '\t':
-            out += "\\t";
+            out.append(std::string_view("\\t"));
             break;
         default:
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
+            out.append(std::string_view("\\u00"));
+            out.put(hex[c >> 4]);
+            out.put(hex[c & 0xF]);
         }
     }
     out.append(text.data() + run, text.size() - run);
-    out += '"';
+    out.put('"');
 }
 
-void appendJsonNumber(std::string& out, double value) {
-    if (!std::isfinite(value)) throw EncodeError("a number that is not finite");
+void detail::appendJsonNumber(TextSink& out, double value) {
     appendChars(out, value);
 }
 
-void appendJsonNumber(std::string& out, std::int64_t value) {
+void detail::appendJsonNumber(TextSink& out, std::int64_t value) {
     appendChars(out, value);
 }
 
-void appendJsonNumber(std::string& out, std::uint64_t value) {
+void detail::appendJsonNumber(TextSink& out, std::uint64_t value) {
     appendChars(out, value);
 }
 

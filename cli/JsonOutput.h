@@ -6,10 +6,15 @@
 // Written straight from the records' field lists with the model's JSON rules; no document
 // tree is built on the way.
 
-#include "model/JsonCodec.h"
+#include "cli/TextSink.h"
+#include "model/Record.h"
+#include "model/Time.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,19 +24,19 @@ namespace vellicor {
 // Key order of the pretty form: "load1" < "load5" < "load15", "bundleID" < "bundlePath".
 bool jsonKeyLess(std::string_view a, std::string_view b);
 
-// A JSON string literal of the text (quotes and escapes; bytes that are not UTF-8 become
-// U+FFFD).
-void appendJsonString(std::string& out, std::string_view text);
-
-// The shortest text that reads back as the same number: 12, 0.1, 1e+20. Throws EncodeError
-// for a number that is not finite.
-void appendJsonNumber(std::string& out, double value);
-void appendJsonNumber(std::string& out, std::int64_t value);
-void appendJsonNumber(std::string& out, std::uint64_t value);
-
 namespace detail {
 
-inline void appendIndent(std::string& out, int level) {
+// A JSON string literal of the text (quotes and escapes; bytes that are not UTF-8 become
+// U+FFFD).
+void appendJsonString(TextSink& out, std::string_view text);
+
+// The shortest text that reads back as the same number: 12, 0.1, 1e+20. Only for a finite
+// number (see isFinite below).
+void appendJsonNumber(TextSink& out, double value);
+void appendJsonNumber(TextSink& out, std::int64_t value);
+void appendJsonNumber(TextSink& out, std::uint64_t value);
+
+inline void appendIndent(TextSink& out, int level) {
     // Appended from a run of blanks: filling them in one by one cost more than all the rest
     // of a member's punctuation.
     static constexpr std::string_view blanks = "                                ";
@@ -62,14 +67,14 @@ std::array<size_t, sizeof...(I)> sortedFieldOrder(std::index_sequence<I...>) {
     return order;
 }
 
-template <class T> void appendPretty(std::string& out, const T& value, int level);
+template <class T> void appendPretty(TextSink& out, const T& value, int level);
 
 // A record's field list, made once: called where it is used, each member built the whole list
 // anew.
 template <Record T> inline constexpr auto fieldList = T::fields();
 
 template <Record T, size_t... I>
-void appendPrettyRecord(std::string& out, const T& record, int level, std::index_sequence<I...>) {
+void appendPrettyRecord(TextSink& out, const T& record, int level, std::index_sequence<I...>) {
     static_assert((isPlainKey(std::get<I>(T::fields()).name) && ...),
                   "a field name that would need escaping in JSON");
     static const auto order = sortedFieldOrder<T>(std::index_sequence<I...>());
@@ -80,13 +85,13 @@ void appendPrettyRecord(std::string& out, const T& record, int level, std::index
         if constexpr (IsOptional<V>::value) {
             if (!v) return;
         }
-        if (!first) out += ',';
-        out += '\n';
+        if (!first) out.put(',');
+        out.put('\n');
         first = false;
         appendIndent(out, level + 1);
         // The names are the records' own, checked below: written straight, not escaped.
-        out += '"';
-        out += fieldDesc.name;
+        out.put('"');
+        out.append(fieldDesc.name);
         out.append("\" : ", 4);
         if constexpr (IsOptional<V>::value)
             appendPretty(out, *v, level + 1);
@@ -96,17 +101,17 @@ void appendPrettyRecord(std::string& out, const T& record, int level, std::index
     using Writer = void (*)(decltype(member)&);
     static constexpr std::array<Writer, sizeof...(I)> writers = {
         +[](decltype(member)& m) { m(std::get<I>(fieldList<T>)); }...};
-    out += "{";
+    out.put('{');
     for (size_t index : order)
         writers[index](member);
-    out += first ? "\n\n" : "\n";
+    out.append(first ? "\n\n" : "\n", first ? 2 : 1);
     appendIndent(out, level);
-    out += "}";
+    out.put('}');
 }
 
-template <class T> void appendPretty(std::string& out, const T& value, int level) {
+template <class T> void appendPretty(TextSink& out, const T& value, int level) {
     if constexpr (std::is_same_v<T, bool>) {
-        out += value ? "true" : "false";
+        out.append(value ? std::string_view("true") : std::string_view("false"));
     } else if constexpr (std::is_floating_point_v<T>) {
         appendJsonNumber(out, static_cast<double>(value));
     } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
@@ -118,15 +123,15 @@ template <class T> void appendPretty(std::string& out, const T& value, int level
     } else if constexpr (std::is_same_v<T, Time>) {
         appendJsonString(out, formatISO8601(value));
     } else if constexpr (IsVector<T>::value) {
-        out += "[\n";
+        out.append("[\n", 2);
         for (size_t i = 0; i < value.size(); ++i) {
-            if (i > 0) out += ",\n";
+            if (i > 0) out.append(",\n", 2);
             appendIndent(out, level + 1);
             appendPretty(out, value[i], level + 1);
         }
-        out += "\n";
+        out.put('\n');
         appendIndent(out, level);
-        out += "]";
+        out.put(']');
     } else {
         static_assert(Record<T>, "no JSON form for this type");
         constexpr size_t count = std::tuple_size_v<decltype(T::fields())>;
@@ -134,20 +139,47 @@ template <class T> void appendPretty(std::string& out, const T& value, int level
     }
 }
 
+// Whether every float in the value is finite, as JSON requires: checked before the first
+// byte is written, so that a value that cannot be written leaves no half a text behind.
+template <class T> bool isFinite(const T& value) {
+    if constexpr (std::is_floating_point_v<T>) {
+        return std::isfinite(value);
+    } else if constexpr (IsOptional<T>::value) {
+        return !value || isFinite(*value);
+    } else if constexpr (IsVector<T>::value) {
+        for (const auto& item : value)
+            if (!isFinite(item)) return false;
+        return true;
+    } else if constexpr (Record<T>) {
+        return std::apply([&](auto... f) { return (isFinite(value.*(f.member)) && ...); },
+                          fieldList<T>);
+    } else {
+        return true;
+    }
+}
+
 } // namespace detail
 
 // The pretty text of a record or list of records; absent when a number is not finite.
 template <class T> std::optional<std::string> prettyJson(const T& value) {
-    // Room for a whole snapshot's text at once (some 150 KB for 300 processes): grown from
-    // nothing, it was copied over thirty times on the way. Pages never written cost nothing.
-    std::string out;
-    out.reserve(std::size_t(1) << 18);
-    try {
-        detail::appendPretty(out, value, 0);
-    } catch (const EncodeError&) {
-        return std::nullopt;
-    }
-    return out;
+    if (!detail::isFinite(value)) return std::nullopt;
+    std::string text;
+    auto out = TextSink::into(text);
+    detail::appendPretty(out, value, 0);
+    out.flush();
+    return text;
+}
+
+// The pretty text and a line end written to the stream, a buffer at a time: the same bytes as
+// prettyJson's with "\n", without holding the whole text. Writes nothing, and returns false,
+// when a number is not finite.
+template <class T> bool printPrettyJson(const T& value, std::FILE* stream) {
+    if (!detail::isFinite(value)) return false;
+    auto out = TextSink::into(stream);
+    detail::appendPretty(out, value, 0);
+    out.put('\n');
+    out.flush();
+    return true;
 }
 
 } // namespace vellicor

@@ -1,5 +1,6 @@
 #include "cli/JsonOutput.h"
 
+#include "model/JsonCodec.h"
 #include "model/SharedSnapshot.h"
 #include "support/TempDataHome.h"
 
@@ -62,9 +63,8 @@ TEST(JsonOutput, NumbersDatesAndNestedEmptyLists) {
 
     EXPECT_EQ(prettyJson(std::vector<double>{0.1, -0.5, 1e20, 2.5e-7}),
               "[\n  0.1,\n  -0.5,\n  1e+20,\n  2.5e-07\n]");
-    std::string text;
-    appendJsonString(text, std::string("tab\t \x01 \"q\" back\\ caf\xC3\xA9 bad\xFF"));
-    EXPECT_EQ(text, "\"tab\\t \\u0001 \\\"q\\\" back\\\\ caf\xC3\xA9 bad\xEF\xBF\xBD\"");
+    EXPECT_EQ(prettyJson(std::string("tab\t \x01 \"q\" back\\ caf\xC3\xA9 bad\xFF")),
+              "\"tab\\t \\u0001 \\\"q\\\" back\\\\ caf\xC3\xA9 bad\xEF\xBF\xBD\"");
 }
 
 // Plain runs are skipped eight bytes at a time: a character to escape is found wherever it
@@ -74,9 +74,7 @@ TEST(JsonOutput, EscapesAtEveryPlaceInALongString) {
         for (std::size_t at = 0; at <= 20; ++at) {
             std::string plain(20, 'a');
             plain.insert(at, special);
-            std::string text;
-            appendJsonString(text, plain);
-            EXPECT_EQ(text, Json(plain).dump()) << at;
+            EXPECT_EQ(prettyJson(plain), Json(plain).dump()) << at;
         }
     }
 }
