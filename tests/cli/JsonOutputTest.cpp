@@ -5,6 +5,7 @@
 #include "support/TempDataHome.h"
 
 #include <algorithm>
+#include <charconv>
 #include <gtest/gtest.h>
 
 using namespace vellicor;
@@ -75,6 +76,41 @@ TEST(JsonOutput, EscapesAtEveryPlaceInALongString) {
             std::string plain(20, 'a');
             plain.insert(at, special);
             EXPECT_EQ(prettyJson(plain), Json(plain).dump()) << at;
+        }
+    }
+}
+
+// A whole float below 100000 is written as an integer, as the general shortest form writes it;
+// beyond it, at zero's negative and with a fraction the general form holds.
+TEST(JsonOutput, FloatsAsTheirShortestForm) {
+    const std::vector<double> values = {
+        0.0,         -0.0,    1.0,     -1.0,    7.0,      10.0,     100.0,
+        1000.0,      10000.0, 12345.0, 99999.0, -99999.0, 100000.0, -1e5,
+        120000.0,    1e6,     1e20,    0.5,     99999.5,  1e-7,     33.333333333333336,
+        4294967296.0};
+    std::string expected = "[";
+    for (double v : values) {
+        char text[32];
+        expected += (expected.size() > 1 ? ",\n  " : "\n  ");
+        expected.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+    }
+    expected += "\n]";
+    EXPECT_EQ(prettyJson(values), expected);
+}
+
+// Deeper than the run of blanks the indent is copied from.
+TEST(JsonOutput, IndentBeyondThirtyTwoLevels) {
+    for (int level : {31, 32, 33, 70}) {
+        for (bool comma : {false, true}) {
+            std::string text;
+            auto out = TextSink::into(text);
+            out.put('x');
+            detail::appendLineStart(out, level, comma);
+            out.put('y');
+            out.flush();
+            EXPECT_EQ(text, "x" + std::string(comma ? ",\n" : "\n") +
+                                std::string(static_cast<size_t>(level) * 2, ' ') + "y")
+                << level;
         }
     }
 }
