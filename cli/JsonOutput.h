@@ -4,7 +4,7 @@
 // per level, " : " between key and value, keys in ascending order (digit runs compared as
 // numbers, letters without regard to case), dates in ISO 8601, absent optionals left out.
 // Written straight from the records' field lists with the model's JSON rules; no document
-// tree is built on the way.
+// tree is built on the way, and tavry hands the text out a buffer at a time (TextSink).
 
 #include "cli/TextSink.h"
 #include "model/Record.h"
@@ -15,9 +15,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 namespace vellicor {
 
