@@ -36,10 +36,7 @@ std::string homeFolder() {
 }
 
 template <class T> void printJson(const T& value) {
-    if (auto text = prettyJson(value)) {
-        *text += '\n';
-        writeOut(stdout, *text);
-    }
+    printPrettyJson(value, stdout);
 }
 
 [[noreturn]] void watchLoop(SharedSnapshot current, const std::filesystem::path& file, bool json) {

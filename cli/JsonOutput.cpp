@@ -6,33 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace vellicor {
 
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// -1, 0 or 1 for two runs of digits compared as numbers of any length.
-int compareDigitRuns(std::string_view a, std::string_view b) {
-    auto strip = [](std::string_view s) {
-        size_t i = 0;
-        while (i + 1 < s.size() && s[i] == '0')
-            ++i;
-        return s.substr(i);
-    };
-    a = strip(a);
-    b = strip(b);
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    int c = a.compare(b);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
 
 // True when one of the eight bytes of `word` must be escaped in a JSON string: a control
 // character, a quote or a backslash. Exact as a yes or no, for any bytes (0x80 and up too).
@@ -43,46 +21,56 @@ bool needsEscape(std::uint64_t word) {
     return control | hasZeroByte(word ^ (ones * '"')) | hasZeroByte(word ^ (ones * '\\'));
 }
 
-template <class N> void appendChars(std::string& out, N value) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, r.ptr);
+// True when one of the eight bytes is 0x80 or above: part of a character beyond ASCII, whose
+// UTF-8 must be checked.
+bool hasHighByte(std::uint64_t word) {
+    return word & 0x8080808080808080;
+}
+
+template <class N> void appendChars(TextSink& out, N value) {
+    // The longest a double or a 64-bit integer takes.
+    constexpr std::size_t longest = 32;
+    char* at = out.room(longest);
+    out.wrote(std::to_chars(at, at + longest, value).ptr);
 }
 
 } // namespace
 
-bool jsonKeyLess(std::string_view a, std::string_view b) {
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            size_t iEnd = i, jEnd = j;
-            while (iEnd < a.size() && isDigit(a[iEnd]))
-                ++iEnd;
-            while (jEnd < b.size() && isDigit(b[jEnd]))
-                ++jEnd;
-            if (int c = compareDigitRuns(a.substr(i, iEnd - i), b.substr(j, jEnd - j)); c != 0)
-                return c < 0;
-            i = iEnd;
-            j = jEnd;
-            continue;
-        }
-        char x = lower(a[i]), y = lower(b[j]);
-        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-        ++i;
-        ++j;
+void detail::appendJsonString(TextSink& out, std::string_view text) {
+    // Most texts (names, paths, identifiers) are ASCII with nothing to escape: that is found
+    // eight bytes at a time (the last eight overlapping the ones before), and such a text is
+    // copied whole between its quotes.
+    auto plainWord = [](const char* at) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        return !needsEscape(word) && !hasHighByte(word);
+    };
+    const std::size_t size = text.size();
+    bool plain = true;
+    if (size >= 8) {
+        for (std::size_t i = 0; plain && i + 8 <= size; i += 8)
+            plain = plainWord(text.data() + i);
+        plain = plain && plainWord(text.data() + size - 8);
+    } else {
+        char word[8] = {'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a'};
+        std::memcpy(word, text.data(), size);
+        plain = plainWord(word);
     }
-    if ((i < a.size()) != (j < b.size())) return j < b.size(); // the shorter one first
-    return a < b; // equal but for case or leading zeros: a fixed order all the same
-}
-
-void appendJsonString(std::string& out, std::string_view text) {
+    if (plain && size + 2 <= TextSink::capacity) {
+        char* at = out.room(size + 2);
+        at[0] = '"';
+        std::memcpy(at + 1, text.data(), size);
+        at[size + 1] = '"';
+        out.wrote(at + size + 2);
+        return;
+    }
     std::string repaired;
     if (!isValidUtf8(text)) {
         repaired = sanitizeUtf8(text);
         text = repaired;
     }
     static const char hex[] = "0123456789abcdef";
-    out += '"';
+    out.put('"');
     // Runs of characters that need no escape are copied whole; they are found eight bytes at
     // a time, since a whole snapshot's names, paths and keys pass through here.
     // A short rest is checked the same way, filled up with letters.
@@ -103,47 +91,67 @@ void appendJsonString(std::string& out, std::string_view text) {
         run = i + 1;
         switch (c) {
         case '"':
-            out += "\\\"";
+            out.append(std::string_view("\\\""));
             break;
         case '\\':
-            out += "\\\\";
+            out.append(std::string_view("\\\\"));
             break;
         case '\b':
-            out += "\\b";
+            out.append(std::string_view("\\b"));
             break;
         case '\f':
-            out += "\\f";
+            out.append(std::string_view("\\f"));
             break;
         case '\n':
-            out += "\\n";
+            out.append(std::string_view("\\n"));
             break;
         case '\r':
-            out += "\\r";
+            out.append(std::string_view("\\r"));
             break;
         case '\t':
-            out += "\\t";
+            out.append(std::string_view("\\t"));
             break;
         default:
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
+            out.append(std::string_view("\\u00"));
+            out.put(hex[c >> 4]);
+            out.put(hex[c & 0xF]);
         }
     }
     out.append(text.data() + run, text.size() - run);
-    out += '"';
+    out.put('"');
 }
 
-void appendJsonNumber(std::string& out, double value) {
-    if (!std::isfinite(value)) throw EncodeError("a number that is not finite");
+void detail::appendJsonNumber(TextSink& out, double value) {
+    // A whole number of at most five digits (a count, a round percentage, zero, as most of a
+    // snapshot's figures are) is written as the integer it is. That is its shortest form too:
+    // a form with an exponent takes at least five characters ("1e+04"), and a tie goes to the
+    // plain one. The general search for the shortest form costs some ten times more.
+    if (value > -1e5 && value < 1e5) {
+        const auto whole = static_cast<std::int32_t>(value);
+        if (whole == value && (whole != 0 || !std::signbit(value))) {
+            appendChars(out, whole);
+            return;
+        }
+    }
     appendChars(out, value);
 }
 
-void appendJsonNumber(std::string& out, std::int64_t value) {
+void detail::appendJsonNumber(TextSink& out, std::int64_t value) {
     appendChars(out, value);
 }
 
-void appendJsonNumber(std::string& out, std::uint64_t value) {
+void detail::appendJsonNumber(TextSink& out, std::uint64_t value) {
     appendChars(out, value);
+}
+
+void detail::appendJsonDate(TextSink& out, Time value) {
+    char text[20];
+    writeISO8601(value, text);
+    char* at = out.room(sizeof text + 2);
+    at[0] = '"';
+    std::memcpy(at + 1, text, sizeof text);
+    at[sizeof text + 1] = '"';
+    out.wrote(at + sizeof text + 2);
 }
 
 } // namespace vellicor

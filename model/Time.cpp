@@ -42,24 +42,34 @@ Time timeFromSecondsSince1970(double s) {
 // Both directions are calendar arithmetic (days from and to a civil date), not gmtime and
 // timegm: a snapshot holds a date for each of its hundreds of processes, and tavry reads and
 // writes them all on every call.
-std::string formatISO8601(Time t) {
+void writeISO8601(Time t, char (&out)[20]) {
     const auto secs = floor<seconds>(t);
     const auto day = floor<days>(secs);
     const year_month_day date{day};
     const hh_mm_ss clock{secs - day};
-    char buf[] = "0000-00-00T00:00:00Z";
     auto put = [&](std::size_t at, std::size_t width, long value) {
         for (std::size_t i = at + width; i-- > at; value /= 10)
-            buf[i] = static_cast<char>('0' + value % 10);
+            out[i] = static_cast<char>('0' + value % 10);
     };
     // Every year a Time can hold (1677 to 2262) takes four digits.
     put(0, 4, static_cast<int>(date.year()));
+    out[4] = '-';
     put(5, 2, static_cast<unsigned>(date.month()));
+    out[7] = '-';
     put(8, 2, static_cast<unsigned>(date.day()));
+    out[10] = 'T';
     put(11, 2, clock.hours().count());
+    out[13] = ':';
     put(14, 2, clock.minutes().count());
+    out[16] = ':';
     put(17, 2, static_cast<long>(clock.seconds().count()));
-    return buf;
+    out[19] = 'Z';
+}
+
+std::string formatISO8601(Time t) {
+    char text[20];
+    writeISO8601(t, text);
+    return std::string(text, sizeof text);
 }
 
 std::optional<Time> parseISO8601(std::string_view text) {

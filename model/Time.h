@@ -20,6 +20,9 @@ Time timeFromSecondsSince1970(double seconds);
 
 // "2026-12-17T10:01:36Z": UTC, whole seconds (the fraction is dropped, rounding down).
 std::string formatISO8601(Time t);
+// The same 20 characters written into `out`, for a writer of many dates that would otherwise
+// make a string (too long to be held in place) for each.
+void writeISO8601(Time t, char (&out)[20]);
 
 // Reads the form above; a fraction of a second is accepted, any other zone than Z is not, nor
 // a date a Time cannot hold (before 1677-09-21 or after 2262-04-11).

@@ -1,9 +1,11 @@
 #include "cli/JsonOutput.h"
 
+#include "model/JsonCodec.h"
 #include "model/SharedSnapshot.h"
 #include "support/TempDataHome.h"
 
 #include <algorithm>
+#include <charconv>
 #include <gtest/gtest.h>
 
 using namespace vellicor;
@@ -62,9 +64,8 @@ TEST(JsonOutput, NumbersDatesAndNestedEmptyLists) {
 
     EXPECT_EQ(prettyJson(std::vector<double>{0.1, -0.5, 1e20, 2.5e-7}),
               "[\n  0.1,\n  -0.5,\n  1e+20,\n  2.5e-07\n]");
-    std::string text;
-    appendJsonString(text, std::string("tab\t \x01 \"q\" back\\ caf\xC3\xA9 bad\xFF"));
-    EXPECT_EQ(text, "\"tab\\t \\u0001 \\\"q\\\" back\\\\ caf\xC3\xA9 bad\xEF\xBF\xBD\"");
+    EXPECT_EQ(prettyJson(std::string("tab\t \x01 \"q\" back\\ caf\xC3\xA9 bad\xFF")),
+              "\"tab\\t \\u0001 \\\"q\\\" back\\\\ caf\xC3\xA9 bad\xEF\xBF\xBD\"");
 }
 
 // Plain runs are skipped eight bytes at a time: a character to escape is found wherever it
@@ -74,9 +75,42 @@ TEST(JsonOutput, EscapesAtEveryPlaceInALongString) {
         for (std::size_t at = 0; at <= 20; ++at) {
             std::string plain(20, 'a');
             plain.insert(at, special);
+            EXPECT_EQ(prettyJson(plain), Json(plain).dump()) << at;
+        }
+    }
+}
+
+// A whole float below 100000 is written as an integer, as the general shortest form writes it;
+// beyond it, at zero's negative and with a fraction the general form holds.
+TEST(JsonOutput, FloatsAsTheirShortestForm) {
+    const std::vector<double> values = {
+        0.0,         -0.0,    1.0,     -1.0,    7.0,      10.0,     100.0,
+        1000.0,      10000.0, 12345.0, 99999.0, -99999.0, 100000.0, -1e5,
+        120000.0,    1e6,     1e20,    0.5,     99999.5,  1e-7,     33.333333333333336,
+        4294967296.0};
+    std::string expected = "[";
+    for (double v : values) {
+        char text[32];
+        expected += (expected.size() > 1 ? ",\n  " : "\n  ");
+        expected.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+    }
+    expected += "\n]";
+    EXPECT_EQ(prettyJson(values), expected);
+}
+
+// Deeper than the run of blanks the indent is copied from.
+TEST(JsonOutput, IndentBeyondThirtyTwoLevels) {
+    for (int level : {31, 32, 33, 70}) {
+        for (bool comma : {false, true}) {
             std::string text;
-            appendJsonString(text, plain);
-            EXPECT_EQ(text, Json(plain).dump()) << at;
+            auto out = TextSink::into(text);
+            out.put('x');
+            detail::appendLineStart(out, level, comma);
+            out.put('y');
+            out.flush();
+            EXPECT_EQ(text, "x" + std::string(comma ? ",\n" : "\n") +
+                                std::string(static_cast<size_t>(level) * 2, ' ') + "y")
+                << level;
         }
     }
 }

@@ -1,5 +1,7 @@
 // Runs the built tavry-cli against a shared folder of the test's own.
 
+#include "cli/JsonOutput.h"
+#include "cli/TextSink.h"
 #include "model/JsonCodec.h"
 #include "model/SharedSnapshot.h"
 #include "support/ProgramRun.h"
@@ -140,6 +142,38 @@ TEST(TavryCli, JsonOutputOfEveryCommand) {
     auto agents = parse(tavry({"--json", "agents"}).out);
     ASSERT_TRUE(agents.is_array());
     EXPECT_EQ(agents[0]["children"].size(), 12u);
+}
+
+// The JSON is written a buffer at a time: a snapshot several buffers long, with a name longer
+// than a buffer and escapes on the way, comes out as the whole text would.
+TEST(TavryCli, JsonOfASnapshotLongerThanTheWriteBuffer) {
+    test::TempDataHome home;
+    auto shared = decodeJson<SharedSnapshot>(snapshotAged(std::chrono::seconds(0)));
+    ASSERT_TRUE(shared);
+    auto& processes = shared->snapshot.processes;
+    ASSERT_FALSE(processes.empty());
+    for (std::int32_t pid = 5000; pid < 5400; ++pid) {
+        ProcessUsage p = processes[pid % processes.size()];
+        p.pid = pid;
+        p.name += "\t\"" + std::to_string(pid);
+        processes.push_back(p);
+    }
+    std::string longName;
+    for (std::size_t i = 0; i < TextSink::capacity + 100; ++i)
+        longName += static_cast<char>('a' + i % 26);
+    processes[1].name = longName + "\\\xC3\xA9";
+    home.write("snapshot.json", *encodeJson(*shared));
+
+    const auto expected = prettyJson(decodeJson<SharedSnapshot>(*encodeJson(*shared))->snapshot);
+    ASSERT_TRUE(expected);
+    ASSERT_GT(expected->size(), 3 * TextSink::capacity);
+    const auto r = tavry({"--json"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.size(), expected->size() + 1);
+    EXPECT_TRUE(r.out == *expected + "\n"); // not printed whole when they differ: too long
+    const auto back = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_EQ(back["processes"].size(), processes.size());
+    EXPECT_TRUE(back["processes"][1]["name"] == processes[1].name);
 }
 
 // ICU (and its data) costs a start about a millisecond: it is opened only by what needs it,
