@@ -22,6 +22,7 @@
 #include "model/FileBuffer.h"
 #include "model/JsonCodec.h"
 #include "model/ReadFile.h"
+#include "model/Text.h"
 
 #include <array>
 #include <bit>
@@ -34,7 +35,6 @@
 #if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
 #define RAPIDJSON_SSE2
 #endif
-#include <rapidjson/encodings.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 #include <string>
@@ -190,43 +190,6 @@ inline void renumber(std::string& copy) {
     }
 }
 
-// Whether the text, followed by at least three more bytes, is UTF-8 (which holds no UTF-16
-// surrogate): the parser's own check of one character, run at each byte beyond ASCII.
-inline bool isUtf8(const char* text, std::size_t size) {
-    struct Sink {
-        void Put(char) {}
-    } sink;
-    rapidjson::StringStream stream(text);
-    while (stream.Tell() < size) {
-        if (static_cast<unsigned char>(text[stream.Tell()]) < 0x80) {
-            stream.Take();
-            continue;
-        }
-        if (!rapidjson::UTF8<>::Validate(stream, sink) || stream.Tell() > size) return false;
-    }
-    return true;
-}
-
-// Whether a string's bytes, unescaped and followed by at least eight more bytes of the buffer,
-// are text: an escaped UTF-16 surrogate standing alone, which the parser lets through as the
-// bytes ED A0..BF xx, is not UTF-8 and so no text either.
-inline bool isJsonText(const char* text, std::size_t length) {
-    // Eight bytes a step, the last step masked to the bytes of the text: most are keys and
-    // names shorter than eight bytes.
-    std::uint64_t high = 0;
-    std::size_t at = 0;
-    std::uint64_t word;
-    for (; at + 8 <= length; at += 8) {
-        std::memcpy(&word, text + at, sizeof word);
-        high |= word;
-    }
-    if (at < length) {
-        std::memcpy(&word, text + at, sizeof word);
-        high |= word & (~std::uint64_t(0) >> (8 * (8 - (length - at))));
-    }
-    return (high & 0x8080808080808080) == 0 || isUtf8(text, length);
-}
-
 // A number as a double, as a tree parser would give it.
 inline double doubleOf(const JsonNumber& number) {
     switch (number.kind) {
@@ -352,7 +315,9 @@ public:
         return value(v);
     }
     bool String(const char* text, rapidjson::SizeType length, bool) {
-        if (!detail::isJsonText(text, length)) return refuse("not UTF-8");
+        // UTF-8 holds no UTF-16 surrogate: an escaped one standing alone, which the parser
+        // lets through as the bytes ED A0..BF xx, is refused with the rest.
+        if (!isValidUtf8({text, length})) return refuse("not UTF-8");
         Value v{Kind::string};
         v.text = {text, length};
         return value(v);
@@ -363,7 +328,7 @@ public:
             Frame& frame = frames_[top_];
             if (frame.key(frame, {text, length})) return true;
         }
-        return detail::isJsonText(text, length) || refuse("not UTF-8");
+        return isValidUtf8({text, length}) || refuse("not UTF-8");
     }
     bool StartObject() { return start(Kind::object); }
     bool EndObject(rapidjson::SizeType) { return end(); }
@@ -402,9 +367,7 @@ private:
     };
 
     // Past the end of a text the parser needs a zero byte, and its SSE2 scans load aligned
-    // 16-byte blocks, the last of which may reach 15 bytes past that; the check of a string's
-    // text reads up to eight bytes past the string, which ends a byte before the text at the
-    // latest.
+    // 16-byte blocks, the last of which may reach 15 bytes past that.
     static constexpr std::size_t spare = 1 + 16;
 
     enum class Parse { done, tooBig };
