@@ -11,7 +11,7 @@ detail::CompactWriter& detail::threadCompactWriter() {
     return writer;
 }
 
-JsonDecoder<>& detail::threadJsonDecoder() {
+JsonDecoder<>& threadJsonDecoder() {
     thread_local JsonDecoder<> decoder;
     return decoder;
 }

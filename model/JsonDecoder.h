@@ -661,15 +661,14 @@ private:
     std::size_t top_ = 0;
 };
 
-namespace detail {
-// One decoder per thread: its buffers are kept between documents.
+// The calling thread's decoder, which decodeJson and decodeJsonFile use too: its buffers are
+// kept between documents.
 JsonDecoder<>& threadJsonDecoder();
-} // namespace detail
 
 template <class T>
 std::optional<T> decodeJson(std::string_view text, DateForm form, std::string* error) {
     std::optional<T> out(std::in_place);
-    if (!detail::threadJsonDecoder().decode(text, *out, form, error)) out.reset();
+    if (!threadJsonDecoder().decode(text, *out, form, error)) out.reset();
     return out;
 }
 
@@ -677,7 +676,7 @@ template <class T>
 std::optional<T> decodeJsonFile(const std::filesystem::path& file, DateForm form,
                                 std::string* error) {
     std::optional<T> out(std::in_place);
-    if (!detail::threadJsonDecoder().decodeFile(file, *out, form, error)) out.reset();
+    if (!threadJsonDecoder().decodeFile(file, *out, form, error)) out.reset();
     return out;
 }
 

@@ -131,9 +131,9 @@ HistoryStore::DayRead HistoryStore::readDay(const fs::path& file) {
     DayRead read;
     auto text = readFile(file);
     if (!text || text->empty()) return read;
-    // The file is read whole, and element by element when one of its points is damaged. One
-    // decoder per thread keeps its buffers from file to file: a year is 365 files.
-    thread_local JsonDecoder<> decoder;
+    // The file is read whole, and element by element when one of its points is damaged, by
+    // the thread's decoder, which keeps its buffers from file to file: a year is 365 files.
+    JsonDecoder<>& decoder = threadJsonDecoder();
     // A minute's point is about 250 bytes of text: room for the day's points at once.
     read.points.reserve(text->size() / 200 + 1);
     if (decoder.decode(*text, read.points, DateForm::secondsSince1970)) return read;
